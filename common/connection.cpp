@@ -1,0 +1,15 @@
+#include "common/connection.h"
+
+#include <cassert>
+
+void cConList::Add(cUnit* a, cUnit* b, std::string keyA, std::string keyB) {
+  cons_.push_back(cCon{a, b, std::move(keyA), std::move(keyB), false});
+}
+
+void cConList::AddRange(const cConList& p) {
+  assert(&p != this);
+  for (const cCon& c : p.cons_) {
+    const bool both = c.A != nullptr && c.B != nullptr;
+    Add(both ? c.A : nullptr, both ? c.B : nullptr, c.keyA, c.keyB);
+  }
+}

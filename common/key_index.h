@@ -1,0 +1,26 @@
+#pragma once
+// cKeyIndex answers cUnitList::SearchUnit(kw::KEY, key) for a whole unit list
+// in constant time: each "KEY" text maps to the first unit holding it, and
+// "NotHit" to the first unit without a "KEY" (that is what such a unit
+// reads). Built once; it does not follow later changes to the list.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "common/unit_list.h"
+
+class cKeyIndex {
+ public:
+  explicit cKeyIndex(const cUnitList& units);
+
+  // The first unit whose "KEY" reads `key`, or null.
+  cUnit* Find(std::string_view key) const;
+
+ private:
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, cUnit*, Hash, std::equal_to<>> first_;
+};

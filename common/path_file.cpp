@@ -1,0 +1,27 @@
+#include "common/path_file.h"
+
+#include "common/keywords.h"
+#include "common/line_format.h"
+#include "common/unit.h"
+
+void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view tag) {
+  for (const cUnitList& path : paths) {
+    out << tag;
+    for (const cUnit* u : path) WriteRawItem(out, kw::PLKEY, u->GetData(kw::KEY));
+    out << ";\n";
+  }
+}
+
+void cPath2File::Load(const std::vector<std::string_view>& lines, const cKeyIndex& units,
+                      cULList& out) {
+  for (std::string_view line : lines) {
+    cUnitList path;
+    ForEachItem(line, [&](std::string_view item) {
+      ForEachPair(item, [&](std::string_view name, std::string_view value) {
+        if (name != kw::PLKEY) return;
+        if (cUnit* u = units.Find(value)) path.Add(u);
+      });
+    });
+    if (!path.empty()) out.AddList(std::move(path));
+  }
+}

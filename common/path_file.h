@@ -1,0 +1,19 @@
+#pragma once
+// The path section "[PL_]" of the project file (cPath2File): one line per
+// path, a "PLKEY" item per unit holding that unit's "KEY". Loading resolves
+// each key to the first unit of the unit list with that "KEY", drops keys
+// that name no unit, and drops paths left without units.
+
+#include <ostream>
+#include <string_view>
+#include <vector>
+
+#include "common/key_index.h"
+#include "common/ul_list.h"
+
+class cPath2File {
+ public:
+  static void Text(std::ostream& out, const cULList& paths, std::string_view tag);
+  static void Load(const std::vector<std::string_view>& lines, const cKeyIndex& units,
+                   cULList& out);
+};

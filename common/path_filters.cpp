@@ -1,0 +1,110 @@
+// The path-list filters of cULList.
+//
+// The inclusion filter asks, for every path A, whether some longer path B
+// starts with A's "KEY" sequence, read from B's start or from B's end.
+// Comparing every pair costs O(paths^2 * length); instead every path is
+// inserted into a trie of key sequences twice, forward and reversed. A path
+// is then included in a longer one exactly when the trie node its own
+// sequence ends at has a child: only a longer sequence can continue past it,
+// and paths of equal length (even identical or mutually reversed ones) never
+// drop each other. The cost is linear in the total length of the paths.
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "common/keywords.h"
+#include "common/ul_list.h"
+#include "common/unit.h"
+
+namespace {
+
+// Numbers the distinct "KEY" texts, so that units with equal keys compare
+// equal whatever unit holds them.
+class cKeyNumbers {
+ public:
+  uint32_t Of(const cUnit* u) {
+    const std::string& key = u->GetData(kw::KEY);
+    auto [it, added] = ids_.try_emplace(key, static_cast<uint32_t>(ids_.size()));
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, uint32_t> ids_;
+};
+
+class cKeyTrie {
+ public:
+  cKeyTrie() : has_child_(1, false) {}
+
+  // Inserts `keys` read forward (or backward) and returns the final node.
+  uint32_t Insert(const std::vector<uint32_t>& keys, bool backward) {
+    uint32_t node = 0;
+    const size_t n = keys.size();
+    for (size_t i = 0; i < n; ++i) {
+      node = Child(node, keys[backward ? n - 1 - i : i]);
+    }
+    return node;
+  }
+
+  bool HasChild(uint32_t node) const { return has_child_[node]; }
+
+ private:
+  uint32_t Child(uint32_t node, uint32_t key) {
+    const uint64_t edge = (static_cast<uint64_t>(node) << 32) | key;
+    auto [it, added] = edges_.try_emplace(edge, static_cast<uint32_t>(has_child_.size()));
+    if (added) {
+      has_child_[node] = true;
+      has_child_.push_back(false);
+    }
+    return it->second;
+  }
+
+  std::unordered_map<uint64_t, uint32_t> edges_;
+  std::vector<bool> has_child_;
+};
+
+bool TurnsBack(const cUnitList& path) {
+  for (size_t i = 0; i + 2 < path.size(); ++i) {
+    if (path[i]->GetData(kw::TYPE) == kw::Ref &&
+        path[i + 1]->GetData(kw::TYPE) == kw::Pin &&
+        path[i + 2]->GetData(kw::TYPE) == kw::Ref &&
+        path[i]->GetData(kw::KEY) == path[i + 2]->GetData(kw::KEY)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+cULList cULList::SimplifyPaths() const {
+  return DelIncludedPath().DelTurnBackPath();
+}
+
+cULList cULList::DelIncludedPath() const {
+  cKeyNumbers numbers;
+  cKeyTrie trie;
+  std::vector<uint32_t> end_node(lists_.size());
+  std::vector<uint32_t> keys;
+  for (size_t p = 0; p < lists_.size(); ++p) {
+    keys.clear();
+    for (const cUnit* u : lists_[p]) keys.push_back(numbers.Of(u));
+    end_node[p] = trie.Insert(keys, false);
+    trie.Insert(keys, true);
+  }
+  cULList result;
+  for (size_t p = 0; p < lists_.size(); ++p) {
+    if (!trie.HasChild(end_node[p])) result.Add(lists_[p]);
+  }
+  return result;
+}
+
+cULList cULList::DelTurnBackPath() const {
+  cULList result;
+  for (const cUnitList& path : lists_) {
+    if (!TurnsBack(path)) result.Add(path);
+  }
+  return result;
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The file seam of the programs: whole-file reads in the two modes the
+// readers use, and the atomic write of a file that must never be left half
+// written.
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The bytes of the file at `path`, or nothing when it cannot be opened or
+// read (a missing file, a folder, no permission).
+std::optional<std::string> ReadFileBytes(const std::string& path);
+
+// Splits `text` into lines at each line feed, as a text-mode reader sees
+// them: a carriage return directly before the line feed is dropped, and a
+// last line without a line feed still counts. The views point into `text`.
+std::vector<std::string_view> SplitTextLines(std::string_view text);
+
+// Writes a file through `write` into a new file beside `path` and renames it
+// over `path` once `write` returned true and every byte reached the disk; on
+// failure the target is left as it was, the new file is removed and false is
+// returned with the path and the reason in `error`.
+bool WriteFileAtomically(const std::string& path,
+                         const std::function<bool(std::ostream&)>& write,
+                         std::string* error);

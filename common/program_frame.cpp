@@ -1,0 +1,72 @@
+#include "common/program_frame.h"
+
+#include <exception>
+#include <optional>
+
+#include "common/keywords.h"
+#include "common/project_file.h"
+
+std::string UsageText(const cProgram& program) {
+  std::string text = "usage: " + program.name;
+  for (const std::string& arg : program.arg_names) text += " " + arg;
+  text += "\n" + program.summary + "\n";
+  return text;
+}
+
+namespace {
+
+// Arguments 1..n of the command line; a missing last one reads as empty.
+// Nothing when two or more are missing.
+std::optional<std::vector<std::string>> TakeArguments(const cProgram& program, int argc,
+                                                      const char* const* argv) {
+  const size_t wanted = program.arg_names.size();
+  const size_t given = argc > 0 ? static_cast<size_t>(argc - 1) : 0;
+  if (given + 1 < wanted) return std::nullopt;
+  std::vector<std::string> args;
+  for (size_t i = 0; i < wanted; ++i) args.push_back(i < given ? argv[i + 1] : "");
+  return args;
+}
+
+int Report(const Status& status, std::ostream& out, std::ostream& err) {
+  out << status.out();
+  out.flush();
+  err << status.err();
+  err.flush();
+  return status.exit_code();
+}
+
+int RunSteps(const cProgram& program, const std::vector<std::string>& args, const cStep& step,
+             std::ostream& out, std::ostream& err) {
+  cProject prj;
+  out << program.name << " st:\n";
+  out.flush();
+  Status status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
+  if (!status.ok()) return Report(status, out, err);
+  status = step(prj, cRunContext{args, out, err});
+  if (!status.ok()) return Report(status, out, err);
+  prj.params.SetData(kw::PSD_ + program.name, kw::PASSED);
+  status = cPrjCtrl::Save_PrjFile(prj, args[1]);
+  if (!status.ok()) return Report(status, out, err);
+  out << program.name << " ed:\n";
+  out.flush();
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunProgram(const cProgram& program, int argc, const char* const* argv, const cStep& step,
+               std::ostream& out, std::ostream& err) {
+  const std::optional<std::vector<std::string>> args = TakeArguments(program, argc, argv);
+  if (!args) {
+    err << UsageText(program);
+    return kExitUsage;
+  }
+  try {
+    return RunSteps(program, *args, step, out, err);
+  } catch (const std::exception& e) {
+    err << program.name << ": internal error: " << e.what() << '\n';
+  } catch (...) {
+    err << program.name << ": internal error\n";
+  }
+  return kExitInternal;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// The frame that every program runs around its own step: check the command
+// line, announce the start, load the project of argument 1, run the step,
+// set the pass mark "PSD_" + name to "PASSED", save the project to argument
+// 2, announce the end. Each program's main only names itself, its arguments
+// and its step.
+//
+// Exit codes: 0 success; 1 an input cannot be read or the project cannot be
+// written; 2 a command line that cannot be run; 3 an internal failure. On
+// any failure the project file is not written.
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/project.h"
+#include "common/status.h"
+
+struct cProgram {
+  std::string name;                    // e.g. "QM_PathReduce"
+  std::string summary;                 // one line for the usage text
+  std::vector<std::string> arg_names;  // arguments 1..n; the last may be left out
+};
+
+// What a step is handed besides the project.
+struct cRunContext {
+  const std::vector<std::string>& args;  // arguments 1..n; args[0] is project in
+  std::ostream& out;
+  std::ostream& err;
+};
+
+using cStep = std::function<Status(cProject&, const cRunContext&)>;
+
+// Runs the frame with the process's arguments; returns the exit code.
+int RunProgram(const cProgram& program, int argc, const char* const* argv, const cStep& step,
+               std::ostream& out, std::ostream& err);
+
+// The usage text of `program`.
+std::string UsageText(const cProgram& program);

@@ -1,0 +1,135 @@
+#include "common/project_file.h"
+
+#include <vector>
+
+#include "common/con_file.h"
+#include "common/keywords.h"
+#include "common/object_builder.h"
+#include "common/path_file.h"
+#include "common/platform/file_io.h"
+#include "common/platform/message_box.h"
+#include "common/rule_file.h"
+#include "common/unit_file.h"
+
+namespace {
+
+constexpr size_t kTagLength = 5;
+
+// The item texts (tags cut off) of each section's lines, in file order.
+struct cSections {
+  std::vector<std::string_view> pp, fl, ul, cl, pl, rl, arl;
+
+  explicit cSections(std::string_view text) {
+    const std::pair<const std::string*, std::vector<std::string_view>*> tags[] = {
+        {&kw::TagPP, &pp}, {&kw::TagFL, &fl}, {&kw::TagUL, &ul}, {&kw::TagCL, &cl},
+        {&kw::TagPL, &pl}, {&kw::TagRL, &rl}, {&kw::TagARL, &arl}};
+    for (std::string_view line : SplitTextLines(text)) {
+      if (line.size() <= kTagLength) continue;
+      const std::string_view tag = line.substr(0, kTagLength);
+      for (const auto& [name, lines] : tags) {
+        if (tag == *name) lines->push_back(line.substr(kTagLength));
+      }
+    }
+  }
+};
+
+// A section whose numbers cannot be read: the error the reader reports.
+Status UnreadableSection() {
+  return Status::Error(kExitInputError, ErrorBoxLine(ErrorReportText("cCon2File::Text(cUnit *u)")));
+}
+
+// What each section reader writes when the project file cannot be opened.
+void ReportUnopened(std::ostream& err) {
+  err << "cUnit2File失敗\n";
+  err << "cUL2File失敗\n";
+  err << "cUL2File失敗\n";
+  err << "cCon2File失敗\n";
+  err << "cPath2File失敗\n";
+  ShowErrorBox(err, ErrorReportText("cCon2File::Text(cUnit *u)"));
+  err << "cUL2File失敗\n";
+  err.flush();
+}
+
+}  // namespace
+
+Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err) {
+  const std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) {
+    ReportUnopened(err);
+    return Status::Ok();
+  }
+  return LoadProjectText(prj, *bytes, path, err);
+}
+
+Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std::string& path,
+                                 std::ostream& err) {
+  const cSections sections(text);
+  prj.params.AddRange(cUnit2File::Load(sections.pp));
+  if (!cUL2File::Load(sections.fl, prj.arena, prj.files)) return UnreadableSection();
+  if (!cUL2File::Load(sections.ul, prj.arena, prj.units)) return UnreadableSection();
+
+  const cKeyIndex index(prj.units);
+  cCon2File::Load(sections.cl, prj.cons);
+  cCL2UL::_link(index, prj.cons, prj.arena);
+  cPath2File::Load(sections.pl, index, prj.paths);
+  prj.objects.AddRange(Make_ObjectList(prj.units, prj.cons));
+
+  err << "opened " << path << '\n';
+  err.flush();
+  if (!cULL2File::Load(sections.rl, prj.arena, prj.rules)) return UnreadableSection();
+  cPL2OL::_link(prj.objects, prj.paths);
+
+  if (!cUL2File::Load(sections.arl, prj.arena, prj.results)) return UnreadableSection();
+  return Status::Ok();
+}
+
+void cPrjCtrl::WriteProject(std::ostream& out, const cProject& prj) {
+  out << '\n';
+  cUnit2File::Text(out, prj.params, kw::TagPP);
+  out << '\n';
+  cUL2File::Text(out, prj.files, kw::TagFL);
+  out << '\n';
+  cUL2File::Text(out, prj.units, kw::TagUL);
+  out << '\n';
+  cCon2File::Text(out, prj.cons, kw::TagCL);
+  out << '\n';
+  cPath2File::Text(out, prj.paths, kw::TagPL);
+  out << '\n';
+  cULL2File::Text(out, prj.rules, kw::TagRL);
+  out << '\n';
+  cUL2File::Text(out, prj.results, kw::TagARL);
+  out << '\n';
+}
+
+namespace {
+
+Status WriteOrFail(const std::string& path, const std::function<bool(std::ostream&)>& write) {
+  std::string error;
+  if (WriteFileAtomically(path, write, &error)) return Status::Ok();
+  return Status::Error(kExitInputError, "cannot write project file " + error + "\n");
+}
+
+}  // namespace
+
+Status cPrjCtrl::Save_PrjFile(const cProject& prj, const std::string& path) {
+  return WriteOrFail(path, [&prj](std::ostream& out) {
+    WriteProject(out, prj);
+    return true;
+  });
+}
+
+Status cPrjCtrl::Clear_PrjFile(const std::string& path) {
+  return WriteOrFail(path, [](std::ostream& out) {
+    out << '\n';
+    return true;
+  });
+}
+
+void cCL2UL::_link(const cKeyIndex& units, cConList& cons, cUnitArena& arena) {
+  for (cCon& c : cons) {
+    c.A = units.Find(c.keyA);
+    if (c.A == nullptr) c.A = arena.NewNullUnit();
+    c.B = units.Find(c.keyB);
+    if (c.B == nullptr) c.B = arena.NewNullUnit();
+  }
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Loading and saving the whole project file.
+//
+// Loading takes the lines of each section by their five-byte tag, wherever
+// they stand, in the order "[PP_]", "[FL_]", "[UL_]", "[CL_]" (then every
+// connection is linked to its units by "KEY"), "[PL_]" (keys resolved
+// against the unit list), the object list, "[RL_]" (then paths are attached
+// to the objects' pins), "[ARL]". Loading adds to what the containers hold.
+//
+// Saving writes one empty line, then each section in that order followed by
+// one empty line, so an empty project is eight line ends.
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "common/key_index.h"
+#include "common/project.h"
+#include "common/status.h"
+
+namespace cPrjCtrl {
+
+// Loads the project file at `path`. A file that cannot be opened leaves the
+// containers empty and writes the reader's failure lines to `err`; the run
+// goes on (that is how a new project starts). A file that opens but holds a
+// unit, rule or list number that is no number fails with exit code 1.
+Status Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err);
+
+// Loads the project from the bytes of its file; `path` is only reported.
+Status LoadProjectText(cProject& prj, std::string_view text, const std::string& path,
+                       std::ostream& err);
+
+// Writes the whole project, byte for byte as the file holds it.
+void WriteProject(std::ostream& out, const cProject& prj);
+
+// Saves the project to `path` through a new file renamed over it, so that
+// the target never holds half a project. Fails with exit code 1 and a line
+// naming the path when the file cannot be written.
+Status Save_PrjFile(const cProject& prj, const std::string& path);
+
+// Makes the file at `path` hold one line end.
+Status Clear_PrjFile(const std::string& path);
+
+}  // namespace cPrjCtrl
+
+namespace cCL2UL {
+
+// Sets both ends of every connection to the first unit holding its key; a
+// key that names no unit gives that end a unit of its own whose "TYPE" is
+// "NULL", made in `arena` and held by no list.
+void _link(const cKeyIndex& units, cConList& cons, cUnitArena& arena);
+
+}  // namespace cCL2UL

@@ -1,0 +1,46 @@
+#include "common/unit.h"
+
+#include "common/keywords.h"
+
+// Units hold a handful of entries, so a linear walk beats any index here.
+cInfo* cUnit::Find(std::string_view cat) {
+  for (cInfo& info : entries_) {
+    if (info.cat == cat) return &info;
+  }
+  return nullptr;
+}
+
+const std::string& cUnit::GetData(std::string_view cat) const {
+  for (const cInfo& info : entries_) {
+    if (info.cat == cat) return info.val;
+  }
+  return kw::NotHit;
+}
+
+void cUnit::SetData(std::string_view cat, std::string_view val) {
+  if (cInfo* info = Find(cat)) {
+    info->val = val;
+    return;
+  }
+  entries_.push_back(cInfo{std::string(cat), std::string(val), kw::NotHit});
+}
+
+void cUnit::SetActData(std::string_view cat, std::string_view act) {
+  if (cInfo* info = Find(cat)) {
+    info->act = act;
+    return;
+  }
+  entries_.push_back(cInfo{std::string(cat), kw::NotHit, std::string(act)});
+}
+
+void cUnit::AddRange(const cUnit& u) {
+  if (&u == this) return;
+  for (const cInfo& info : u.entries_) {
+    SetData(info.cat, info.val);
+    SetActData(info.cat, info.act);
+  }
+}
+
+void cUnit::RemoveLast() {
+  if (!entries_.empty()) entries_.pop_back();
+}

@@ -1,0 +1,103 @@
+#include "common/unit_file.h"
+
+#include <string>
+
+#include "common/keywords.h"
+#include "common/line_format.h"
+#include "common/string_helpers.h"
+#include "common/unit_arena.h"
+
+void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head) {
+  int i = 0;
+  for (const cInfo& info : u.entries()) {
+    out << head;
+    WriteItem(out, kw::UnitACT, u.GetAct());
+    out << kw::InfoNumber << ':' << i++ << ',';
+    WriteItem(out, kw::ACT, info.act);
+    WriteItem(out, kw::CAT, info.cat);
+    WriteLastItem(out, kw::VAL, info.val);
+  }
+}
+
+bool cEntryFields::Apply(std::string_view name, std::string_view value) {
+  if (name == kw::ACT) {
+    act = value;
+  } else if (name == kw::CAT) {
+    cat = value;
+  } else if (name == kw::VAL) {
+    val = value;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void cEntryFields::Store(cUnit& u) const {
+  if (cat.empty()) return;
+  u.SetData(cat, val);
+  u.SetActData(cat, act);
+}
+
+void cUnit2File::Text(std::ostream& out, const cUnit& u, std::string_view tag) {
+  WriteEntryLines(out, u, tag);
+}
+
+cUnit cUnit2File::Load(const std::vector<std::string_view>& lines) {
+  cUnit result;
+  for (std::string_view line : lines) {
+    cEntryFields fields;
+    ForEachItem(line, [&](std::string_view item) {
+      ForEachPair(item, [&](std::string_view name, std::string_view value) {
+        fields.Apply(name, value);
+      });
+    });
+    fields.Store(result);
+  }
+  return result;
+}
+
+void cUL2File::Text(std::ostream& out, const cUnit& u, int unit_num, std::string_view tag) {
+  std::string head(tag);
+  head += kw::UnitNumber;
+  head += ':';
+  head += std::to_string(unit_num);
+  head += ',';
+  WriteEntryLines(out, u, head);
+}
+
+void cUL2File::Text(std::ostream& out, const cUnitList& ul, std::string_view tag) {
+  int n = 0;
+  for (const cUnit* u : ul) Text(out, *u, n++, tag);
+}
+
+bool cUL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& arena,
+                    cUnitList& out) {
+  cUnitList read;
+  cUnit* filling = arena.New();
+  int filling_num = 0;
+  bool failed = false;
+  for (std::string_view line : lines) {
+    cEntryFields fields;
+    ForEachItem(line, [&](std::string_view item) {
+      ForEachPair(item, [&](std::string_view name, std::string_view value) {
+        if (name != kw::UnitNumber) {
+          fields.Apply(name, value);
+          return;
+        }
+        const std::optional<int> num = ParseLeadingInt(value);
+        if (!num) {
+          failed = true;
+        } else if (*num != filling_num) {
+          read.Add(filling);
+          filling = arena.New();
+          filling_num = *num;
+        }
+      });
+    });
+    if (failed) return false;
+    fields.Store(*filling);
+  }
+  if (!lines.empty()) read.Add(filling);
+  out.AddRange(read);
+  return true;
+}
