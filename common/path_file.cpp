@@ -19,7 +19,10 @@ void cPath2File::Load(const std::vector<std::string_view>& lines, const cKeyInde
     ForEachItem(line, [&](std::string_view item) {
       ForEachPair(item, [&](std::string_view name, std::string_view value) {
         if (name != kw::PLKEY) return;
-        if (cUnit* u = units.Find(value)) path.Add(u);
+        // A found unit of "TYPE" "NULL" counts as a miss, like the fresh
+        // unit that a search without a hit stands in with.
+        cUnit* u = units.Find(value);
+        if (u != nullptr && u->GetData(kw::TYPE) != kw::TypeNull) path.Add(u);
       });
     });
     if (!path.empty()) out.AddList(std::move(path));

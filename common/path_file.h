@@ -2,7 +2,8 @@
 // The path section "[PL_]" of the project file (cPath2File): one line per
 // path, a "PLKEY" item per unit holding that unit's "KEY". Loading resolves
 // each key to the first unit of the unit list with that "KEY", drops keys
-// that name no unit, and drops paths left without units.
+// that name no unit (or one whose "TYPE" is "NULL"), and drops paths left
+// without units.
 
 #include <ostream>
 #include <string_view>

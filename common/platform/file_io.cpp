@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -47,25 +49,51 @@ std::string Describe(const std::string& path, int err) {
   return path + ": " + std::strerror(err);
 }
 
-// New files get the permissions an ordinary create would give them.
-void ApplyDefaultMode(int fd) {
+// The new file gets the permissions of the file it replaces, as writing into
+// that file would have kept them; a file that did not exist gets those an
+// ordinary create would give it.
+void ApplyMode(int fd, const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    fchmod(fd, st.st_mode & 07777);
+    return;
+  }
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
 }
 
+// The file that writing to `path` would change: a symbolic link is followed,
+// so that the link stays and its target receives the new bytes.
+std::string WriteTarget(const std::string& path) {
+  char resolved[PATH_MAX];
+  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
+  return path;
+}
+
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path,
+bool WriteFileAtomically(const std::string& path_given,
                          const std::function<bool(std::ostream&)>& write,
                          std::string* error) {
+  if (path_given.empty()) {
+    *error = "(empty path): no file named";
+    return false;
+  }
+  const std::string path = WriteTarget(path_given);
+  // Renaming would replace a file that may not be written, so such a file
+  // fails as opening it for writing would.
+  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+    *error = Describe(path_given, errno);
+    return false;
+  }
   std::string temp = path + ".tmp-XXXXXX";
   const int fd = mkstemp(temp.data());
   if (fd < 0) {
-    *error = Describe(path, errno);
+    *error = Describe(path_given, errno);
     return false;
   }
-  ApplyDefaultMode(fd);
+  ApplyMode(fd, path);
   close(fd);
   bool ok;
   {
@@ -75,12 +103,12 @@ bool WriteFileAtomically(const std::string& path,
     ok = ok && out.good();
   }
   if (!ok) {
-    *error = path + ": write failed";
+    *error = path_given + ": write failed";
     std::remove(temp.c_str());
     return false;
   }
   if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    *error = Describe(path, errno);
+    *error = Describe(path_given, errno);
     std::remove(temp.c_str());
     return false;
   }

@@ -20,9 +20,11 @@ std::optional<std::string> ReadFileBytes(const std::string& path);
 std::vector<std::string_view> SplitTextLines(std::string_view text);
 
 // Writes a file through `write` into a new file beside `path` and renames it
-// over `path` once `write` returned true and every byte reached the disk; on
-// failure the target is left as it was, the new file is removed and false is
-// returned with the path and the reason in `error`.
+// over `path` once `write` returned true and every byte reached the disk; the
+// new file keeps the permissions of the one it replaces. An existing `path`
+// that may not be written fails. On failure the target is left as it was,
+// the new file is removed and false is returned with the path and the reason
+// in `error`.
 bool WriteFileAtomically(const std::string& path,
                          const std::function<bool(std::ostream&)>& write,
                          std::string* error);

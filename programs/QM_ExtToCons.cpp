@@ -1,0 +1,31 @@
+// QM_ExtToCons: appends the connection records ("[&]" lines) of a tagged
+// text file to the project's connections, held by their two keys; the next
+// load links them to the units whose "KEY" they name.
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "common/keywords.h"
+#include "common/program_frame.h"
+#include "import/library_file.h"
+#include "import/other_file.h"
+
+int main(int argc, char** argv) {
+  const cProgram program{"QM_ExtToCons",
+                         "Appends the [&] connection records of a tagged text file to the project.",
+                         {"PROJECT_IN", "PROJECT_OUT", "TAGGED_FILE"}};
+  return RunProgram(
+      program, argc, argv,
+      [](cProject& prj, const cRunContext& ctx) {
+        std::string phrase;
+        Status status = LibraryPassPhrase(std::getenv(kLibraryPassPhraseVariable), &phrase);
+        if (!status.ok()) return status;
+        cOtherFile reader(phrase);
+        status = reader.LoadOtherFile(ctx.args[2], kw::TagConRecord, ctx.out, ctx.err);
+        if (!status.ok()) return status;
+        prj.cons.AddRange(reader.conList);
+        return Status::Ok();
+      },
+      std::cout, std::cerr);
+}

@@ -1,0 +1,33 @@
+// QM_ExtToUnits: merges the unit records ("[>]" lines) of a tagged text file
+// into the project's units. Each record is a key item and a data item; the
+// data is copied onto every unit the key matches.
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "common/keywords.h"
+#include "common/program_frame.h"
+#include "import/library_file.h"
+#include "import/other_file.h"
+#include "import/unit_match.h"
+
+int main(int argc, char** argv) {
+  const cProgram program{
+      "QM_ExtToUnits",
+      "Merges the [>] unit records of a tagged text file into the project's units.",
+      {"PROJECT_IN", "PROJECT_OUT", "TAGGED_FILE"}};
+  return RunProgram(
+      program, argc, argv,
+      [](cProject& prj, const cRunContext& ctx) {
+        std::string phrase;
+        Status status = LibraryPassPhrase(std::getenv(kLibraryPassPhraseVariable), &phrase);
+        if (!status.ok()) return status;
+        cOtherFile reader(phrase);
+        status = reader.LoadOtherFile(ctx.args[2], kw::TagUnitRecord, ctx.out, ctx.err);
+        if (!status.ok()) return status;
+        MergeULL2UL(prj.units, reader.unitRecords);
+        return Status::Ok();
+      },
+      std::cout, std::cerr);
+}

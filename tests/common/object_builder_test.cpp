@@ -1,0 +1,165 @@
+#include "common/object_builder.h"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "common/keywords.h"
+#include "common/unit.h"
+#include "common/unit_arena.h"
+
+namespace {
+
+using Units = std::vector<cUnit*>;
+
+class ObjectBuilderTest : public ::testing::Test {
+ protected:
+  // A unit of the unit list with "TYPE" `type` (none when empty), "KEY"
+  // `key` and "DEVKEY" `devkey` (none when empty).
+  cUnit* Add(const std::string& type, const std::string& key, const std::string& devkey = "") {
+    cUnit* u = arena_.New();
+    if (!type.empty()) u->SetData(kw::TYPE, type);
+    if (!key.empty()) u->SetData(kw::KEY, key);
+    if (!devkey.empty()) u->SetData(kw::DEVKEY, devkey);
+    units_.Add(u);
+    return u;
+  }
+  void Connect(cUnit* a, cUnit* b) { cons_.Add(a, b, a->GetData(kw::KEY), b->GetData(kw::KEY)); }
+  void AddPath(std::initializer_list<cUnit*> units) {
+    cUnitList path;
+    for (cUnit* u : units) path.Add(u);
+    paths_.Add(path);
+  }
+
+  static Units Members(const cObject& o) { return Units(o.units.begin(), o.units.end()); }
+  static Units PinUnits(const cObject& o) {
+    Units out;
+    for (const cPin& p : o.pins) out.push_back(p.unit);
+    return out;
+  }
+  static std::vector<Units> Paths(const cPin& pin) {
+    std::vector<Units> out;
+    for (const cUnitList& p : pin.paths) out.emplace_back(p.begin(), p.end());
+    return out;
+  }
+
+  cUnitArena arena_;
+  cUnitList units_;
+  cConList cons_;
+  cULList paths_;
+};
+
+TEST_F(ObjectBuilderTest, OneObjectPerPartAndNetInUnitListOrder) {
+  cUnit* n1 = Add("Net", "N1");
+  cUnit* ic1 = Add("Ref", "IC1");
+  cUnit* p1 = Add("Pin", "IC1.1", "IC1");
+  cUnit* odd = Add("Net", "IC1.X", "IC1");
+  Add("Ref", "IC2", "IC1");
+  cUnit* p2 = Add("Pin", "IC2.1", "IC2");
+  cUnit* lone = Add("Net", "N2");
+  Add("Pin", "floating");
+  Add("Other", "O1", "IC1");
+  Connect(p1, n1);
+  Connect(n1, p2);
+  Connect(p1, n1);
+
+  const cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_);
+  ASSERT_EQ(objects.size(), 5u);
+  EXPECT_EQ(objects[0].data, n1);
+  EXPECT_EQ(Members(objects[0]), (Units{n1, p1, p2, p1}));
+  EXPECT_EQ(PinUnits(objects[0]), (Units{p1, p2, p1}));
+  EXPECT_EQ(objects[0].GetObjectType(), "Net");
+
+  EXPECT_EQ(objects[1].data, ic1);
+  EXPECT_EQ(Members(objects[1]), (Units{p1, odd, units_[8]}));
+  EXPECT_EQ(PinUnits(objects[1]), Members(objects[1]));
+  EXPECT_EQ(ic1->GetData(kw::ObjectType), "Part");
+
+  EXPECT_EQ(Members(objects[2]), (Units{odd}));
+  EXPECT_EQ(Members(objects[3]), (Units{p2}));
+  EXPECT_EQ(objects[4].data, lone);
+  EXPECT_EQ(Members(objects[4]), (Units{lone}));
+  EXPECT_EQ(objects[4].pins.size(), 0u);
+  EXPECT_EQ(p1->GetData(kw::ObjectType), "NotHit");
+  EXPECT_EQ(odd->GetData(kw::ObjectType), "Net");
+}
+
+TEST_F(ObjectBuilderTest, PartWithoutKeyCollectsUnitsWithoutDevkey) {
+  cUnit* part = Add("Ref", "");
+  cUnit* a = Add("Pin", "a");
+  Add("Pin", "b", "IC9");
+  Add("Ref", "R1");
+  cUnit* c = Add("", "c");
+  const cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(objects[0].data, part);
+  EXPECT_EQ(Members(objects[0]), (Units{a, c}));
+  EXPECT_EQ(objects[0].data->entries().back().act, "NotHit");
+}
+
+TEST_F(ObjectBuilderTest, PinConnectedToTwoNetsIsAMemberOfBoth) {
+  cUnit* pin = Add("Pin", "P");
+  cUnit* n1 = Add("Net", "N1");
+  cUnit* n2 = Add("Net", "N2");
+  Connect(n2, pin);
+  Connect(pin, n1);
+  const cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_);
+  ASSERT_EQ(objects.size(), 2u);
+  EXPECT_EQ(Members(objects[0]), (Units{n1, pin}));
+  EXPECT_EQ(Members(objects[1]), (Units{n2, pin}));
+}
+
+TEST_F(ObjectBuilderTest, PathsGoToThePinsTheyLeaveThrough) {
+  cUnit* ic1 = Add("Ref", "IC1");
+  cUnit* a = Add("Pin", "IC1.a", "IC1");
+  cUnit* c = Add("Pin", "IC1.c", "IC1");
+  cUnit* net = Add("Net", "N");
+  cUnit* ic2 = Add("Ref", "IC2");
+  cUnit* b = Add("Pin", "IC2.b", "IC2");
+  Connect(a, net);
+  Connect(net, b);
+  Connect(c, net);
+  Connect(net, c);
+  AddPath({ic1, a, net, b, ic2});  // forward at IC1.a, reversed at IC2.b
+  AddPath({ic1});                  // one unit: nowhere
+  AddPath({net, b, ic2});          // forward at the net's pin of IC2.b
+  AddPath({ic1, c, ic1});          // both ways at IC1.c
+  AddPath({ic2, b, net, a, ic1});  // forward at IC2.b, reversed at IC1.a
+  AddPath({});
+  AddPath({net, c});  // forward at the first of the net's two pins of IC1.c
+
+  cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_);
+  cPL2OL::_link(objects, paths_);
+  cPL2OL::_link(objects, paths_);  // pins that hold paths are skipped
+  const cObject& o_ic1 = objects[0];
+  const cObject& o_net = objects[1];
+  const cObject& o_ic2 = objects[2];
+  EXPECT_EQ(Paths(*o_ic1.pins.begin()),
+            (std::vector<Units>{{ic1, a, net, b, ic2}, {ic1, a, net, b, ic2}}));
+  EXPECT_EQ(Paths(o_ic1.pins[1]), (std::vector<Units>{{ic1, c, ic1}, {ic1, c, ic1}}));
+  EXPECT_EQ(Paths(o_ic2.pins[0]),
+            (std::vector<Units>{{ic2, b, net, a, ic1}, {ic2, b, net}, {ic2, b, net, a, ic1}}));
+  EXPECT_EQ(Paths(o_net.pins[1]), (std::vector<Units>{{net, b, ic2}}));
+  EXPECT_TRUE(o_net.pins[0].paths.empty());
+  // IC1.c is a member of the net twice: only its first pin is filled.
+  EXPECT_EQ(Paths(o_net.pins[2]), (std::vector<Units>{{net, c}}));
+  EXPECT_TRUE(o_net.pins[3].paths.empty());
+}
+
+TEST_F(ObjectBuilderTest, OnlyPinMembersReceivePathsInPathListOrder) {
+  cUnit* ic1 = Add("Ref", "IC1");
+  cUnit* a = Add("Pin", "IC1.a", "IC1");
+  cUnit* x = Add("Net", "IC1.x", "IC1");
+  cUnit* n = Add("Net", "N");
+  AddPath({ic1, x, n});
+  AddPath({n, a, ic1});
+  AddPath({ic1, a, n});
+  cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_);
+  cPL2OL::_link(objects, paths_);
+  EXPECT_EQ(Paths(objects[0].pins[0]), (std::vector<Units>{{ic1, a, n}, {ic1, a, n}}));
+  EXPECT_TRUE(objects[0].pins[1].paths.empty());
+}
+
+}  // namespace

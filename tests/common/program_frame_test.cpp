@@ -1,0 +1,172 @@
+#include "common/program_frame.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const cProgram kProgram{"QM_Test", "Tests the frame.", {"PROJECT_IN", "PROJECT_OUT"}};
+
+class ProgramFrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char templ[] = "/tmp/qm-program-frame-XXXXXX";
+    ASSERT_NE(mkdtemp(templ), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  void WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+  }
+  std::string ReadFile(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Runs `program` with the given arguments after the program path.
+  int Run(const std::vector<std::string>& args, const cStep& step = NoStep,
+          const cProgram& program = kProgram) {
+    std::vector<const char*> argv{"/bin/prog"};
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    out_.str("");
+    err_.str("");
+    return RunProgram(program, static_cast<int>(argv.size()), argv.data(), step, out_, err_);
+  }
+
+  static Status NoStep(cProject&, const cRunContext&) { return Status::Ok(); }
+
+  fs::path dir_;
+  std::ostringstream out_, err_;
+};
+
+TEST_F(ProgramFrameTest, RunWritesProgressLinesAndPassMark) {
+  WriteFile("in.qmp", "[PP_]CAT:Z,VAL:z,;\n");
+  EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp")}), 0);
+  EXPECT_EQ(out_.str(), "QM_Test st:\nQM_Test ed:\n");
+  EXPECT_EQ(err_.str(), "opened " + Path("in.qmp") + "\n");
+  EXPECT_EQ(ReadFile("out.qmp"),
+            "\n"
+            "[PP_]UnitACT:NON,InfoNumber:0,ACT:NON,CAT:Z,VAL:z,;\n"
+            "[PP_]UnitACT:NON,InfoNumber:1,ACT:NotHit,CAT:PSD_QM_Test,VAL:PASSED,;\n"
+            "\n\n\n\n\n\n\n");
+}
+
+TEST_F(ProgramFrameTest, SecondRunKeepsOnePassMarkAtItsFirstPlace) {
+  WriteFile("p.qmp", "[PP_]CAT:PSD_QM_Test,VAL:old,ACT:a,;\n[PP_]CAT:Z,VAL:z,;\n");
+  ASSERT_EQ(Run({Path("p.qmp"), Path("p.qmp")}), 0);
+  ASSERT_EQ(Run({Path("p.qmp"), Path("p.qmp")}), 0);
+  EXPECT_EQ(ReadFile("p.qmp"),
+            "\n"
+            "[PP_]UnitACT:NON,InfoNumber:0,ACT:a,CAT:PSD_QM_Test,VAL:PASSED,;\n"
+            "[PP_]UnitACT:NON,InfoNumber:1,ACT:NON,CAT:Z,VAL:z,;\n"
+            "\n\n\n\n\n\n\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"p.qmp"});
+}
+
+TEST_F(ProgramFrameTest, MissingProjectStartsEmpty) {
+  EXPECT_EQ(Run({Path("none.qmp"), Path("out.qmp")}), 0);
+  EXPECT_EQ(out_.str(), "QM_Test st:\nQM_Test ed:\n");
+  EXPECT_EQ(err_.str().find("opened"), std::string::npos);
+  EXPECT_EQ(ReadFile("out.qmp"),
+            "\n[PP_]UnitACT:NON,InfoNumber:0,ACT:NotHit,CAT:PSD_QM_Test,VAL:PASSED,;\n"
+            "\n\n\n\n\n\n\n");
+}
+
+TEST_F(ProgramFrameTest, TwoMissingArgumentsGiveTheUsage) {
+  bool ran = false;
+  const cStep step = [&](cProject&, const cRunContext&) {
+    ran = true;
+    return Status::Ok();
+  };
+  EXPECT_EQ(Run({}, step), 2);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(), "usage: QM_Test PROJECT_IN PROJECT_OUT\nTests the frame.\n");
+  EXPECT_EQ(err_.str(), UsageText(kProgram));
+
+  const cProgram three{"QM_Three", "Three.", {"IN", "OUT", "FILE"}};
+  EXPECT_EQ(Run({Path("in.qmp")}, step, three), 2);
+  EXPECT_EQ(err_.str(), "usage: QM_Three IN OUT FILE\nThree.\n");
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(ProgramFrameTest, OneMissingArgumentReadsEmpty) {
+  const cProgram three{"QM_Three", "Three.", {"IN", "OUT", "FILE"}};
+  std::vector<std::string> seen;
+  const cStep step = [&](cProject&, const cRunContext& ctx) {
+    seen = ctx.args;
+    return Status::Ok();
+  };
+  EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp")}, step, three), 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{Path("in.qmp"), Path("out.qmp"), ""}));
+
+  // Extra arguments are not handed on.
+  EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp"), "f", "extra"}, step, three), 0);
+  EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(ProgramFrameTest, FailuresWriteNoProject) {
+  struct Case {
+    const char* name;
+    std::string in_bytes;
+    cStep step;
+    int exit;
+    std::string out, err;
+  } cases[] = {
+      {"unreadable section", "[UL_]UnitNumber:abc,CAT:A,VAL:1,;\n", NoStep, 1, "QM_Test st:\n",
+       "Error: [cCon2File::Text(cUnit *u)] *** error  異常発生\n"},
+      {"failing step", "",
+       [](cProject&, const cRunContext&) { return Status::Error(1, "step err\n", "step out\n"); },
+       1, "QM_Test st:\nstep out\n", "opened IN\nstep err\n"},
+      {"internal failure", "",
+       [](cProject&, const cRunContext&) -> Status { throw std::runtime_error("boom"); }, 3,
+       "QM_Test st:\n", "opened IN\nQM_Test: internal error: boom\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("in.qmp", c.in_bytes);
+    EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp")}, c.step), c.exit);
+    EXPECT_EQ(out_.str(), c.out);
+    std::string err = c.err;
+    if (err.rfind("opened IN", 0) == 0) err.replace(7, 2, Path("in.qmp"));
+    EXPECT_EQ(err_.str(), err);
+    EXPECT_EQ(Files(), std::vector<std::string>{"in.qmp"});
+  }
+}
+
+TEST_F(ProgramFrameTest, UnwritableOutputFails) {
+  fs::create_directory(Path("folder"));
+  const std::string targets[] = {Path("missing/out.qmp"), Path("folder"), ""};
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    const int code = target.empty() ? Run({Path("in.qmp")}) : Run({Path("in.qmp"), target});
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(out_.str(), "QM_Test st:\n");
+    const std::string named = target.empty() ? "(empty path)" : target;
+    EXPECT_NE(err_.str().find("cannot write project file " + named + ": "), std::string::npos)
+        << err_.str();
+    EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
+  }
+}
+
+}  // namespace
