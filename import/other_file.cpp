@@ -6,6 +6,7 @@
 
 #include "import/other_file.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -150,4 +151,13 @@ std::optional<std::string> cOtherFile::_TakeLine(std::string_view line, std::str
     return std::nullopt;
   }
   return std::nullopt;
+}
+
+Status LoadTaggedFile(const std::string& fn, std::string_view heads, std::ostream& out,
+                      std::ostream& err, std::optional<cOtherFile>* reader) {
+  std::string phrase;
+  Status status = LibraryPassPhrase(std::getenv(kLibraryPassPhraseVariable), &phrase);
+  if (!status.ok()) return status;
+  reader->emplace(phrase);
+  return (*reader)->LoadOtherFile(fn, heads, out, err);
 }

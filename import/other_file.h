@@ -108,3 +108,10 @@ class cOtherFile {
   cUnitArena arena_;  // owns the units of every list above
   std::string pass_phrase_;
 };
+
+// Makes `*reader` with the library pass phrase in force and loads `fn` into
+// it, keeping the records whose tags occur in `heads`: the step of the
+// programs that import a tagged text file. A pass phrase setting that is
+// refused fails before anything is read.
+Status LoadTaggedFile(const std::string& fn, std::string_view heads, std::ostream& out,
+                      std::ostream& err, std::optional<cOtherFile>* reader);

@@ -2,13 +2,11 @@
 // text file to the project's connections, held by their two keys; the next
 // load links them to the units whose "KEY" they name.
 
-#include <cstdlib>
 #include <iostream>
-#include <string>
+#include <optional>
 
 #include "common/keywords.h"
 #include "common/program_frame.h"
-#include "import/library_file.h"
 #include "import/other_file.h"
 
 int main(int argc, char** argv) {
@@ -18,13 +16,10 @@ int main(int argc, char** argv) {
   return RunProgram(
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {
-        std::string phrase;
-        Status status = LibraryPassPhrase(std::getenv(kLibraryPassPhraseVariable), &phrase);
+        std::optional<cOtherFile> reader;
+        Status status = LoadTaggedFile(ctx.args[2], kw::TagConRecord, ctx.out, ctx.err, &reader);
         if (!status.ok()) return status;
-        cOtherFile reader(phrase);
-        status = reader.LoadOtherFile(ctx.args[2], kw::TagConRecord, ctx.out, ctx.err);
-        if (!status.ok()) return status;
-        prj.cons.AddRange(reader.conList);
+        prj.cons.AddRange(reader->conList);
         return Status::Ok();
       },
       std::cout, std::cerr);

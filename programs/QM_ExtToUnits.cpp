@@ -2,13 +2,11 @@
 // into the project's units. Each record is a key item and a data item; the
 // data is copied onto every unit the key matches.
 
-#include <cstdlib>
 #include <iostream>
-#include <string>
+#include <optional>
 
 #include "common/keywords.h"
 #include "common/program_frame.h"
-#include "import/library_file.h"
 #include "import/other_file.h"
 #include "import/unit_match.h"
 
@@ -20,13 +18,10 @@ int main(int argc, char** argv) {
   return RunProgram(
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {
-        std::string phrase;
-        Status status = LibraryPassPhrase(std::getenv(kLibraryPassPhraseVariable), &phrase);
+        std::optional<cOtherFile> reader;
+        Status status = LoadTaggedFile(ctx.args[2], kw::TagUnitRecord, ctx.out, ctx.err, &reader);
         if (!status.ok()) return status;
-        cOtherFile reader(phrase);
-        status = reader.LoadOtherFile(ctx.args[2], kw::TagUnitRecord, ctx.out, ctx.err);
-        if (!status.ok()) return status;
-        MergeULL2UL(prj.units, reader.unitRecords);
+        MergeULL2UL(prj.units, reader->unitRecords);
         return Status::Ok();
       },
       std::cout, std::cerr);

@@ -17,16 +17,16 @@ struct E {
   std::string val;
   std::string act = "NotHit";
 };
-using Spec = std::vector<E>;
+using Entries = std::vector<E>;
 struct PairSpec {
-  Spec key;
-  Spec data;
+  Entries key;
+  Entries data;
   int units = 2;  // how many units the pair list holds: 0, 1, 2 or 3
 };
 
-cUnit* Make(cUnitArena& arena, const Spec& spec) {
+cUnit* Make(cUnitArena& arena, const Entries& entries) {
   cUnit* u = arena.New();
-  for (const E& e : spec) {
+  for (const E& e : entries) {
     u->SetData(e.cat, e.val);
     u->SetActData(e.cat, e.act);
   }
@@ -39,11 +39,11 @@ struct World {
   cUnitList units;
   cULList pairs;
 
-  World(const std::vector<Spec>& unit_specs, const std::vector<PairSpec>& pair_specs) {
-    for (const Spec& s : unit_specs) units.Add(Make(arena, s));
+  World(const std::vector<Entries>& unit_specs, const std::vector<PairSpec>& pair_specs) {
+    for (const Entries& s : unit_specs) units.Add(Make(arena, s));
     for (const PairSpec& p : pair_specs) {
       cUnitList pair;
-      const Spec* parts[] = {&p.key, &p.data, &p.data};
+      const Entries* parts[] = {&p.key, &p.data, &p.data};
       for (int i = 0; i < p.units; ++i) pair.Add(Make(arena, *parts[i]));
       pairs.Add(pair);
     }
@@ -58,13 +58,13 @@ void ReferenceMerge(const cUnitList& units, const cULList& pairs) {
   }
 }
 
-std::string Merged(const std::vector<Spec>& units, const std::vector<PairSpec>& pairs) {
+std::string Merged(const std::vector<Entries>& units, const std::vector<PairSpec>& pairs) {
   World w(units, pairs);
   MergeULL2UL(w.units, w.pairs);
   return w.Text();
 }
 
-std::string ReferenceMerged(const std::vector<Spec>& units, const std::vector<PairSpec>& pairs) {
+std::string ReferenceMerged(const std::vector<Entries>& units, const std::vector<PairSpec>& pairs) {
   World w(units, pairs);
   ReferenceMerge(w.units, w.pairs);
   return w.Text();
@@ -106,10 +106,10 @@ TEST(CompareStrMojiTanniTest, OneByteWildcardsOnThePatternLength) {
 }
 
 TEST(MatchUnitTest, KeyEntriesByTheirAttribute) {
-  const Spec unit = {{"KEY", "p.R1"}, {"RTYPE", "R12"}, {"REF", "U12"}};
+  const Entries unit = {{"KEY", "p.R1"}, {"RTYPE", "R12"}, {"REF", "U12"}};
   struct Case {
     const char* name;
-    Spec key;
+    Entries key;
     int want;
   } cases[] = {
       {"no entries match everything", {}, 0},
@@ -139,12 +139,12 @@ TEST(MatchUnitTest, KeyEntriesByTheirAttribute) {
 }
 
 TEST(MergeTest, PairListsWithoutDataChangeNothing) {
-  const std::vector<Spec> units = {{{"KEY", "A"}}};
+  const std::vector<Entries> units = {{{"KEY", "A"}}};
   EXPECT_EQ(Merged(units, {{{}, {{"X", "1"}}, 0}, {{}, {{"X", "1"}}, 1}}), ":{KEY=A<NotHit>;}");
 }
 
 TEST(MergeTest, DataEntriesOverwriteInPlaceWithTheirAttributes) {
-  const std::vector<Spec> units = {{{"KEY", "A"}, {"VALUE", "1k"}}, {{"KEY", "B"}}};
+  const std::vector<Entries> units = {{{"KEY", "A"}, {"VALUE", "1k"}}, {{"KEY", "B"}}};
   const std::vector<PairSpec> pairs = {
       {{{"KEY", "A"}}, {{"VALUE", "10k"}, {"MODEL", "m", "a"}}},
       {{}, {{"IMP", "1"}}, 3},
@@ -156,7 +156,7 @@ TEST(MergeTest, DataEntriesOverwriteInPlaceWithTheirAttributes) {
 }
 
 TEST(MergeTest, LaterPairMatchesWhatAnEarlierPairWrote) {
-  const std::vector<Spec> units = {{{"KEY", "A"}}};
+  const std::vector<Entries> units = {{{"KEY", "A"}}};
   EXPECT_EQ(
       Merged(units, {{{{"KEY", "A"}}, {{"VALUE", "10k"}}}, {{{"VALUE", "10k"}}, {{"MODEL", "M"}}}}),
       ":{KEY=A<NotHit>;VALUE=10k<NotHit>;MODEL=M<NotHit>;}");
@@ -173,7 +173,7 @@ TEST(MergeTest, IndexedMergeEqualsTestingEveryPair) {
   const std::string nast = kw::MarkNAST;
   struct Case {
     const char* name;
-    std::vector<Spec> units;
+    std::vector<Entries> units;
     std::vector<PairSpec> pairs;
   } cases[] = {
       {"overwritten before the later key is tested",
@@ -262,8 +262,8 @@ TEST(MergeTest, RandomWorldsEqualTestingEveryPair) {
   const std::vector<std::string> vals = {"a", "b", "ab", "NotHit", ""};
   const std::vector<std::string> patterns = {"a*", "*b", "*", "a", "*a*"};
   const std::vector<std::string> acts = {"NotHit", "NotHit", kw::MarkAST, kw::MarkNAST, "<x>"};
-  auto spec = [&](bool key) {
-    Spec s;
+  auto entries = [&](bool key) {
+    Entries s;
     for (const std::string& cat : cats) {
       if (rng() % 3 == 0) continue;
       const std::string act = pick(acts);
@@ -273,10 +273,10 @@ TEST(MergeTest, RandomWorldsEqualTestingEveryPair) {
     return s;
   };
   for (int round = 0; round < 400; ++round) {
-    std::vector<Spec> units(6);
-    for (Spec& u : units) u = spec(false);
+    std::vector<Entries> units(6);
+    for (Entries& u : units) u = entries(false);
     std::vector<PairSpec> pairs(8);
-    for (PairSpec& p : pairs) p = {spec(true), spec(false), rng() % 8 == 0 ? 1 : 2};
+    for (PairSpec& p : pairs) p = {entries(true), entries(false), rng() % 8 == 0 ? 1 : 2};
     SCOPED_TRACE(round);
     ASSERT_EQ(Merged(units, pairs), ReferenceMerged(units, pairs));
   }
