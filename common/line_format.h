@@ -7,7 +7,6 @@
 // reads back as the text "NON"). Reading cuts items at each ","; the tail
 // after the last "," (normally ";") is never an item.
 
-#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -21,30 +20,42 @@ void ForEachItem(std::string_view items, F&& f) {
   }
 }
 
-// Splits `text` at its first ":" into a cleaned name (every tab, then every
-// blank removed) and value (every tab removed). False when there is no ":".
-bool SplitPair(std::string_view text, std::string* name, std::string* value);
+// `text` without any of `bytes`: a view of `text` itself when it holds none
+// (the common case), else of `*scratch`, which receives the cleaned copy.
+std::string_view WithoutBytes(std::string_view text, std::string_view bytes,
+                              std::string* scratch);
 
 // Calls `f(name, value)` for the pairs of a unit-style item: the item split
-// at its first ":", then its value split again at its first ":" into a
+// at its first ":" into a name (every tab and blank removed) and a value
+// (every tab removed), then the value split again at its first ":" into a
 // further pair, and so on until no ":" is left. An item without ":" gives
 // nothing. So a value may hold ":", but every text after a ":" inside it is
-// also tried as a pair.
+// also tried as a pair. The views are valid during the call of `f` only.
 template <typename F>
 void ForEachPair(std::string_view item, F&& f) {
-  std::string name, value, rest;
-  if (!SplitPair(item, &name, &value)) return;
+  size_t colon = item.find(':');
+  if (colon == std::string_view::npos) return;
+  std::string name_scratch, value_scratch;
+  // The value is cleaned once; the texts split off it hold no tab.
+  std::string_view value = WithoutBytes(item.substr(colon + 1), "\t", &value_scratch);
+  std::string_view name = WithoutBytes(item.substr(0, colon), "\t ", &name_scratch);
   for (;;) {
-    f(std::string_view(name), std::string_view(value));
-    rest.swap(value);
-    if (!SplitPair(rest, &name, &value)) return;
+    f(name, value);
+    colon = value.find(':');
+    if (colon == std::string_view::npos) return;
+    name = WithoutBytes(value.substr(0, colon), " ", &name_scratch);
+    value = value.substr(colon + 1);
   }
 }
 
-// Writes the item `name:value,`, with "NON" for an empty value.
-void WriteItem(std::ostream& out, std::string_view name, std::string_view value);
-// Writes the item `name:value,` as it stands, even when `value` is empty.
-void WriteRawItem(std::ostream& out, std::string_view name, std::string_view value);
-// Writes the last item of a unit line, `name:value,;` and a line end, with
+// Writers build each line (or each unit's lines) in a string and hand it to
+// the stream at once: streaming every item separately costs more than the
+// formatting itself on large projects.
+//
+// Appends the item `name:value,`, with "NON" for an empty value.
+void AppendItem(std::string* line, std::string_view name, std::string_view value);
+// Appends the item `name:value,` as it stands, even when `value` is empty.
+void AppendRawItem(std::string* line, std::string_view name, std::string_view value);
+// Appends the last item of a unit line, `name:value,;` and a line end, with
 // "NON" for an empty value.
-void WriteLastItem(std::ostream& out, std::string_view name, std::string_view value);
+void AppendLastItem(std::string* line, std::string_view name, std::string_view value);

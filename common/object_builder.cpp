@@ -16,64 +16,67 @@
 
 namespace {
 
-// Non-"Ref" units by their "DEVKEY" text, each group in unit-list order.
-std::unordered_map<std::string, std::vector<cUnit*>> UnitsByDevKey(const cUnitList& units) {
-  std::unordered_map<std::string, std::vector<cUnit*>> by_devkey;
-  for (cUnit* v : units) {
-    if (v->GetData(kw::TYPE) != kw::Ref) by_devkey[v->GetData(kw::DEVKEY)].push_back(v);
-  }
-  return by_devkey;
-}
-
-// For every unit, the other ends of the connections that hold it, in
-// connection-list order. A connection whose A is the unit counts through A
-// only, as the per-net scan tests A before B.
-std::unordered_map<const cUnit*, std::vector<cUnit*>> NeighboursByUnit(const cConList& cons) {
-  std::unordered_map<const cUnit*, std::vector<cUnit*>> neighbours;
-  for (const cCon& c : cons) {
-    neighbours[c.A].push_back(c.B);
-    if (c.B != c.A) neighbours[c.B].push_back(c.A);
-  }
-  return neighbours;
-}
-
-cObject MakeObject(cUnit* u, const std::string& type) {
-  cObject o;
-  o.data = u;
-  o.SetObjectType(type);
-  return o;
-}
-
 void AddMember(cObject& o, cUnit* member) {
   o.units.Add(member);
   o.pins.Add(member);
 }
 
+// The objects of the units that hold `key`-like texts or pointers, for the
+// member passes below. Usually one object each; more when units repeat.
+template <typename Key>
+using ObjectsBy = std::unordered_map<Key, std::vector<size_t>>;
+
+// Part members: every non-"Ref" unit whose "DEVKEY" is a part's "KEY", in
+// unit-list order, which one pass over the units gives.
+void AddPartMembers(const cUnitList& units, const ObjectsBy<std::string>& parts_by_key,
+                    cObjectList& objects) {
+  for (cUnit* v : units) {
+    if (v->GetData(kw::TYPE) == kw::Ref) continue;
+    auto parts = parts_by_key.find(v->GetData(kw::DEVKEY));
+    if (parts == parts_by_key.end()) continue;
+    for (size_t i : parts->second) AddMember(objects[i], v);
+  }
+}
+
+// Net members: the other end of every connection at the net, in connection
+// order. A connection whose A is the net counts through A only, as the
+// per-net test looks at A before B.
+void AddNetMembers(const cConList& cons, const ObjectsBy<const cUnit*>& nets_by_unit,
+                   cObjectList& objects) {
+  auto add = [&](const cUnit* net, cUnit* other) {
+    auto found = nets_by_unit.find(net);
+    if (found == nets_by_unit.end()) return;
+    for (size_t i : found->second) AddMember(objects[i], other);
+  };
+  for (const cCon& c : cons) {
+    add(c.A, c.B);
+    if (c.B != c.A) add(c.B, c.A);
+  }
+}
+
 }  // namespace
 
 cObjectList cPrjCtrl::Make_ObjectList(const cUnitList& units, const cConList& cons) {
-  const auto by_devkey = UnitsByDevKey(units);
-  const auto neighbours = NeighboursByUnit(cons);
   cObjectList result;
+  ObjectsBy<std::string> parts_by_key;
+  ObjectsBy<const cUnit*> nets_by_unit;
   for (cUnit* u : units) {
     const std::string& type = u->GetData(kw::TYPE);
-    if (type == kw::Ref) {
-      cObject o = MakeObject(u, kw::Part);
-      auto members = by_devkey.find(u->GetData(kw::KEY));
-      if (members != by_devkey.end()) {
-        for (cUnit* v : members->second) AddMember(o, v);
-      }
-      result.Add(std::move(o));
-    } else if (type == kw::Net) {
-      cObject o = MakeObject(u, kw::ObjNet);
+    const bool part = type == kw::Ref;
+    if (!part && type != kw::Net) continue;
+    cObject o;
+    o.data = u;
+    o.SetObjectType(part ? kw::Part : kw::ObjNet);
+    if (part) {
+      parts_by_key[u->GetData(kw::KEY)].push_back(result.size());
+    } else {
       o.units.Add(u);
-      auto others = neighbours.find(u);
-      if (others != neighbours.end()) {
-        for (cUnit* v : others->second) AddMember(o, v);
-      }
-      result.Add(std::move(o));
+      nets_by_unit[u].push_back(result.size());
     }
+    result.Add(std::move(o));
   }
+  AddPartMembers(units, parts_by_key, result);
+  AddNetMembers(cons, nets_by_unit, result);
   return result;
 }
 
@@ -125,7 +128,12 @@ void Attach(cPin& pin, const cULList& paths, const std::vector<size_t>& fwd,
   }
 }
 
-void AttachToObject(cObject& o, const cULList& paths, const cPathEnds& ends) {
+}  // namespace
+
+namespace cPathList2Object {
+
+// Gives the pins of one object their paths.
+void _Add_PathList2Object(cObject& o, const cULList& paths, const cPathEnds& ends) {
   std::unordered_map<const cUnit*, cPin*> first_pin;
   for (cPin& pin : o.pins) first_pin.try_emplace(pin.unit, &pin);
   for (const cUnit* m : o.units) {
@@ -137,10 +145,10 @@ void AttachToObject(cObject& o, const cULList& paths, const cPathEnds& ends) {
   }
 }
 
-}  // namespace
+}  // namespace cPathList2Object
 
 void cPL2OL::_link(cObjectList& objects, const cULList& paths) {
   if (paths.empty()) return;
   const cPathEnds ends(paths);
-  for (cObject& o : objects) AttachToObject(o, paths, ends);
+  for (cObject& o : objects) cPathList2Object::_Add_PathList2Object(o, paths, ends);
 }

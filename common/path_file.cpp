@@ -5,10 +5,12 @@
 #include "common/unit.h"
 
 void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view tag) {
+  std::string line;
   for (const cUnitList& path : paths) {
-    out << tag;
-    for (const cUnit* u : path) WriteRawItem(out, kw::PLKEY, u->GetData(kw::KEY));
-    out << ";\n";
+    line.assign(tag);
+    for (const cUnit* u : path) AppendRawItem(&line, kw::PLKEY, u->GetData(kw::KEY));
+    line += ";\n";
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
 }
 

@@ -22,21 +22,30 @@ namespace {
 
 // Numbers the distinct "KEY" texts, so that units with equal keys compare
 // equal whatever unit holds them.
+// Paths share their units, so each unit's number is looked up once.
 class cKeyNumbers {
  public:
   uint32_t Of(const cUnit* u) {
-    const std::string& key = u->GetData(kw::KEY);
-    auto [it, added] = ids_.try_emplace(key, static_cast<uint32_t>(ids_.size()));
-    return it->second;
+    auto [known, added] = by_unit_.try_emplace(u, 0);
+    if (added) {
+      const std::string& key = u->GetData(kw::KEY);
+      known->second = ids_.try_emplace(key, static_cast<uint32_t>(ids_.size())).first->second;
+    }
+    return known->second;
   }
 
  private:
+  std::unordered_map<const cUnit*, uint32_t> by_unit_;
   std::unordered_map<std::string_view, uint32_t> ids_;
 };
 
 class cKeyTrie {
  public:
-  cKeyTrie() : has_child_(1, false) {}
+  // `units` is the total length of the sequences to insert.
+  explicit cKeyTrie(size_t units) : has_child_(1, false) {
+    edges_.reserve(2 * units);
+    has_child_.reserve(2 * units + 1);
+  }
 
   // Inserts `keys` read forward (or backward) and returns the final node.
   uint32_t Insert(const std::vector<uint32_t>& keys, bool backward) {
@@ -84,8 +93,10 @@ cULList cULList::SimplifyPaths() const {
 }
 
 cULList cULList::DelIncludedPath() const {
+  size_t total_units = 0;
+  for (const cUnitList& path : lists_) total_units += path.size();
   cKeyNumbers numbers;
-  cKeyTrie trie;
+  cKeyTrie trie(total_units);
   std::vector<uint32_t> end_node(lists_.size());
   std::vector<uint32_t> keys;
   for (size_t p = 0; p < lists_.size(); ++p) {

@@ -23,13 +23,13 @@ struct cSections {
     const std::pair<const std::string*, std::vector<std::string_view>*> tags[] = {
         {&kw::TagPP, &pp}, {&kw::TagFL, &fl}, {&kw::TagUL, &ul}, {&kw::TagCL, &cl},
         {&kw::TagPL, &pl}, {&kw::TagRL, &rl}, {&kw::TagARL, &arl}};
-    for (std::string_view line : SplitTextLines(text)) {
-      if (line.size() <= kTagLength) continue;
+    ForEachTextLine(text, [&tags](std::string_view line) {
+      if (line.size() <= kTagLength) return;
       const std::string_view tag = line.substr(0, kTagLength);
       for (const auto& [name, lines] : tags) {
         if (tag == *name) lines->push_back(line.substr(kTagLength));
       }
-    }
+    });
   }
 };
 
@@ -53,12 +53,12 @@ void ReportUnopened(std::ostream& err) {
 }  // namespace
 
 Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err) {
-  const std::optional<std::string> bytes = ReadFileBytes(path);
-  if (!bytes) {
+  const std::optional<cFileView> file = cFileView::Open(path);
+  if (!file) {
     ReportUnopened(err);
     return Status::Ok();
   }
-  return LoadProjectText(prj, *bytes, path, err);
+  return LoadProjectText(prj, file->bytes(), path, err);
 }
 
 Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std::string& path,

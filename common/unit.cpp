@@ -17,12 +17,16 @@ const std::string& cUnit::GetData(std::string_view cat) const {
   return kw::NotHit;
 }
 
+void cUnit::Append(std::string_view cat, std::string_view val, std::string_view act) {
+  entries_.push_back(cInfo{std::string(cat), std::string(val), std::string(act)});
+}
+
 void cUnit::SetData(std::string_view cat, std::string_view val) {
   if (cInfo* info = Find(cat)) {
     info->val = val;
     return;
   }
-  entries_.push_back(cInfo{std::string(cat), std::string(val), kw::NotHit});
+  Append(cat, val, kw::NotHit);
 }
 
 void cUnit::SetActData(std::string_view cat, std::string_view act) {
@@ -30,15 +34,21 @@ void cUnit::SetActData(std::string_view cat, std::string_view act) {
     info->act = act;
     return;
   }
-  entries_.push_back(cInfo{std::string(cat), kw::NotHit, std::string(act)});
+  Append(cat, kw::NotHit, act);
+}
+
+void cUnit::SetEntry(std::string_view cat, std::string_view val, std::string_view act) {
+  if (cInfo* info = Find(cat)) {
+    info->val = val;
+    info->act = act;
+    return;
+  }
+  Append(cat, val, act);
 }
 
 void cUnit::AddRange(const cUnit& u) {
   if (&u == this) return;
-  for (const cInfo& info : u.entries_) {
-    SetData(info.cat, info.val);
-    SetActData(info.cat, info.act);
-  }
+  for (const cInfo& info : u.entries_) SetEntry(info.cat, info.val, info.act);
 }
 
 void cUnit::RemoveLast() {

@@ -5,6 +5,7 @@
 // byte for byte, and keep the order in which they were first set. A category
 // the unit lacks reads as "NotHit".
 
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@ struct cInfo {
 
 class cUnit {
  public:
+  cUnit() = default;
+  // A unit whose entries are stored in `memory` (a run's arena).
+  explicit cUnit(std::pmr::memory_resource* memory) : entries_(memory) {}
+
   // The value of `cat`, or "NotHit" when the unit has no such entry.
   const std::string& GetData(std::string_view cat) const;
   // Sets the value of `cat` in place, or appends a new entry whose
@@ -29,12 +34,14 @@ class cUnit {
   // Sets the attribute of `cat` in place, or appends a new entry whose value
   // is "NotHit" (so it still reads as absent).
   void SetActData(std::string_view cat, std::string_view act);
+  // SetData(cat, val) followed by SetActData(cat, act), in one lookup.
+  void SetEntry(std::string_view cat, std::string_view val, std::string_view act);
   // Merges `u` entry by entry: its value, then its attribute.
   void AddRange(const cUnit& u);
   void Clear() { entries_.clear(); }
   void RemoveLast();
 
-  const std::vector<cInfo>& entries() const { return entries_; }
+  const std::pmr::vector<cInfo>& entries() const { return entries_; }
   int count() const { return static_cast<int>(entries_.size()); }
   bool empty() const { return entries_.empty(); }
 
@@ -45,5 +52,6 @@ class cUnit {
 
  private:
   cInfo* Find(std::string_view cat);
-  std::vector<cInfo> entries_;
+  void Append(std::string_view cat, std::string_view val, std::string_view act);
+  std::pmr::vector<cInfo> entries_;
 };

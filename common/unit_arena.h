@@ -1,10 +1,14 @@
 #pragma once
 // cUnitArena owns every unit of a program run. Lists, connections, paths and
 // objects only point at units, so units live exactly as long as the arena,
-// and addresses stay stable as it grows.
+// and addresses stay stable as it grows. The units and their entry lists are
+// stored in large blocks taken from the system, and entry lists that grow
+// give their old room back to the arena for reuse.
 
 #include <deque>
+#include <memory_resource>
 
+#include "common/platform/bulk_memory.h"
 #include "common/unit.h"
 
 class cUnitArena {
@@ -14,11 +18,18 @@ class cUnitArena {
   cUnitArena& operator=(const cUnitArena&) = delete;
 
   // A new empty unit.
-  cUnit* New() { return &units_.emplace_back(); }
+  cUnit* New() { return &units_.emplace_back(&memory_); }
   // A new unit whose "TYPE" is "NULL": what a search that misses stands in
   // with where the miss must still be a unit of its own.
   cUnit* NewNullUnit();
 
  private:
-  std::deque<cUnit> units_;
+  static constexpr size_t kFirstBlock = 4 << 20;
+
+  // Large blocks from the system, carved into the pools' chunks, which the
+  // pools hand out and take back as units and entry lists grow.
+  cBulkMemoryResource system_;
+  std::pmr::monotonic_buffer_resource blocks_{kFirstBlock, &system_};
+  std::pmr::unsynchronized_pool_resource memory_{&blocks_};
+  std::pmr::deque<cUnit> units_{&memory_};
 };

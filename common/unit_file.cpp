@@ -8,15 +8,17 @@
 #include "common/unit_arena.h"
 
 void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head) {
+  std::string text;
   int i = 0;
   for (const cInfo& info : u.entries()) {
-    out << head;
-    WriteItem(out, kw::UnitACT, u.GetAct());
-    out << kw::InfoNumber << ':' << i++ << ',';
-    WriteItem(out, kw::ACT, info.act);
-    WriteItem(out, kw::CAT, info.cat);
-    WriteLastItem(out, kw::VAL, info.val);
+    text += head;
+    AppendItem(&text, kw::UnitACT, u.GetAct());
+    AppendRawItem(&text, kw::InfoNumber, std::to_string(i++));
+    AppendItem(&text, kw::ACT, info.act);
+    AppendItem(&text, kw::CAT, info.cat);
+    AppendLastItem(&text, kw::VAL, info.val);
   }
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 bool cEntryFields::Apply(std::string_view name, std::string_view value) {
@@ -33,9 +35,7 @@ bool cEntryFields::Apply(std::string_view name, std::string_view value) {
 }
 
 void cEntryFields::Store(cUnit& u) const {
-  if (cat.empty()) return;
-  u.SetData(cat, val);
-  u.SetActData(cat, act);
+  if (!cat.empty()) u.SetEntry(cat, val, act);
 }
 
 void cUnit2File::Text(std::ostream& out, const cUnit& u, std::string_view tag) {

@@ -1,6 +1,7 @@
 #include "common/platform/file_io.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,17 +31,44 @@ std::optional<std::string> ReadFileBytes(const std::string& path) {
 
 std::vector<std::string_view> SplitTextLines(std::string_view text) {
   std::vector<std::string_view> lines;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    const bool has_feed = end != std::string_view::npos;
-    if (!has_feed) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    if (has_feed && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    start = end + 1;
-  }
+  ForEachTextLine(text, [&lines](std::string_view line) { lines.push_back(line); });
   return lines;
+}
+
+std::optional<cFileView> cFileView::Open(const std::string& path) {
+  struct stat st;
+  if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  cFileView view;
+  if (S_ISREG(st.st_mode) && st.st_size > 0) {
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    const size_t size = static_cast<size_t>(st.st_size);
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    close(fd);
+    if (map != MAP_FAILED) {
+      view.map_ = map;
+      view.map_size_ = size;
+      view.bytes_ = std::string_view(static_cast<const char*>(map), size);
+      return view;
+    }
+  }
+  std::optional<std::string> bytes = ReadFileBytes(path);
+  if (!bytes) return std::nullopt;
+  view.copy_ = std::move(*bytes);
+  view.bytes_ = view.copy_;
+  return view;
+}
+
+cFileView::cFileView(cFileView&& other) noexcept
+    : map_(other.map_), map_size_(other.map_size_), copy_(std::move(other.copy_)) {
+  bytes_ = map_ ? other.bytes_ : std::string_view(copy_);
+  other.map_ = nullptr;
+  other.map_size_ = 0;
+  other.bytes_ = {};
+}
+
+cFileView::~cFileView() {
+  if (map_) munmap(map_, map_size_);
 }
 
 namespace {

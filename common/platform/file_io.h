@@ -14,6 +14,44 @@
 // read (a missing file, a folder, no permission).
 std::optional<std::string> ReadFileBytes(const std::string& path);
 
+// The bytes of a whole file, mapped into memory (read into memory where the
+// file cannot be mapped). Loading a large project reads it once this way,
+// without copying it.
+class cFileView {
+ public:
+  // The file at `path`, or nothing when it cannot be opened or read.
+  static std::optional<cFileView> Open(const std::string& path);
+
+  cFileView(cFileView&& other) noexcept;
+  cFileView& operator=(cFileView&&) = delete;
+  cFileView(const cFileView&) = delete;
+  ~cFileView();
+
+  std::string_view bytes() const { return bytes_; }
+
+ private:
+  cFileView() = default;
+  void* map_ = nullptr;
+  size_t map_size_ = 0;
+  std::string copy_;
+  std::string_view bytes_;
+};
+
+// Calls `f(line)` for every line of `text` as SplitTextLines gives them.
+template <typename F>
+void ForEachTextLine(std::string_view text, F&& f) {
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    const bool has_feed = end != std::string_view::npos;
+    if (!has_feed) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (has_feed && !line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+    start = end + 1;
+  }
+}
+
 // Splits `text` into lines at each line feed, as a text-mode reader sees
 // them: a carriage return directly before the line feed is dropped, and a
 // last line without a line feed still counts. The views point into `text`.
