@@ -8,17 +8,18 @@
 const std::string& Bool2String(bool b) { return b ? kw::BoolTrue : kw::BoolFalse; }
 
 void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view tag) {
-  std::string line;
+  cLineWriter lines(out);
   for (const cCon& c : cons) {
     if (c.keyA.empty()) continue;
-    line.assign(tag);
+    std::string& line = lines.text();
+    line.append(tag);
     AppendRawItem(&line, kw::KEY_A, c.keyA);
     AppendRawItem(&line, kw::KEY_B, c.keyB);
     if (c.A) AppendRawItem(&line, kw::CON_A, c.A->GetData(kw::KEY));
     if (c.B) AppendRawItem(&line, kw::CON_B, c.B->GetData(kw::KEY));
     AppendRawItem(&line, kw::AGAIN, Bool2String(c.again));
     line += ";\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    lines.EndLine();
   }
 }
 

@@ -7,6 +7,8 @@
 // reads back as the text "NON"). Reading cuts items at each ","; the tail
 // after the last "," (normally ";") is never an item.
 
+#include <charconv>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -52,6 +54,18 @@ void ForEachPair(std::string_view item, F&& f) {
 // the stream at once: streaming every item separately costs more than the
 // formatting itself on large projects.
 //
+// The decimal text of a number, made without an allocation (numbers are
+// written on every line).
+class DecimalText {
+ public:
+  explicit DecimalText(int num) : end_(std::to_chars(digits_, digits_ + sizeof digits_, num).ptr) {}
+  std::string_view view() const { return std::string_view(digits_, end_ - digits_); }
+
+ private:
+  char digits_[12];
+  char* end_;
+};
+
 // Appends the item `name:value,`, with "NON" for an empty value.
 void AppendItem(std::string* line, std::string_view name, std::string_view value);
 // Appends the item `name:value,` as it stands, even when `value` is empty.
@@ -59,3 +73,29 @@ void AppendRawItem(std::string* line, std::string_view name, std::string_view va
 // Appends the last item of a unit line, `name:value,;` and a line end, with
 // "NON" for an empty value.
 void AppendLastItem(std::string* line, std::string_view name, std::string_view value);
+
+// Collects lines in one text and hands it to the stream in large pieces, the
+// rest when it ends: a stream call per line costs more than its formatting.
+class cLineWriter {
+ public:
+  explicit cLineWriter(std::ostream& out) : out_(out) {}
+  cLineWriter(const cLineWriter&) = delete;
+  cLineWriter& operator=(const cLineWriter&) = delete;
+  ~cLineWriter() { Flush(); }
+
+  // The text to append the next line to.
+  std::string& text() { return text_; }
+  // Call after each line: writes the text once it is large.
+  void EndLine() {
+    if (text_.size() >= kFlushSize) Flush();
+  }
+
+ private:
+  static constexpr size_t kFlushSize = 1 << 16;
+  void Flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+  std::ostream& out_;
+  std::string text_;
+};

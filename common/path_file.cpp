@@ -5,12 +5,13 @@
 #include "common/unit.h"
 
 void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view tag) {
-  std::string line;
+  cLineWriter lines(out);
   for (const cUnitList& path : paths) {
-    line.assign(tag);
+    std::string& line = lines.text();
+    line.append(tag);
     for (const cUnit* u : path) AppendRawItem(&line, kw::PLKEY, u->GetData(kw::KEY));
     line += ";\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    lines.EndLine();
   }
 }
 

@@ -9,19 +9,34 @@
 #include "common/unit_arena.h"
 #include "common/unit_file.h"
 
+namespace {
+
+// The head of the lines of unit `unit_num` of list `ul_num`.
+std::string_view RuleHead(std::string* head, int ul_num, int unit_num, std::string_view tag) {
+  head->assign(tag);
+  AppendRawItem(head, kw::ULNumber, DecimalText(ul_num).view());
+  AppendRawItem(head, kw::UnitNumber, DecimalText(unit_num).view());
+  return *head;
+}
+
+}  // namespace
+
 void cULL2File::Text(std::ostream& out, const cUnit& u, int ul_num, int unit_num,
                      std::string_view tag) {
-  std::string head(tag);
-  head += kw::ULNumber + ':' + std::to_string(ul_num) + ',';
-  head += kw::UnitNumber + ':' + std::to_string(unit_num) + ',';
-  WriteEntryLines(out, u, head);
+  std::string head;
+  WriteEntryLines(out, u, RuleHead(&head, ul_num, unit_num, tag));
 }
 
 void cULL2File::Text(std::ostream& out, const cULList& rules, std::string_view tag) {
+  cLineWriter lines(out);
+  std::string head;
   int ul_num = 0;
   for (const cUnitList& list : rules) {
     int unit_num = 0;
-    for (const cUnit* u : list) Text(out, *u, ul_num, unit_num++, tag);
+    for (const cUnit* u : list) {
+      AppendEntryLines(&lines.text(), *u, RuleHead(&head, ul_num, unit_num++, tag));
+      lines.EndLine();
+    }
     ++ul_num;
   }
 }

@@ -7,17 +7,21 @@
 #include "common/string_helpers.h"
 #include "common/unit_arena.h"
 
-void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head) {
-  std::string text;
+void AppendEntryLines(std::string* text, const cUnit& u, std::string_view head) {
   int i = 0;
   for (const cInfo& info : u.entries()) {
-    text += head;
-    AppendItem(&text, kw::UnitACT, u.GetAct());
-    AppendRawItem(&text, kw::InfoNumber, std::to_string(i++));
-    AppendItem(&text, kw::ACT, info.act);
-    AppendItem(&text, kw::CAT, info.cat);
-    AppendLastItem(&text, kw::VAL, info.val);
+    text->append(head);
+    AppendItem(text, kw::UnitACT, u.GetAct());
+    AppendRawItem(text, kw::InfoNumber, DecimalText(i++).view());
+    AppendItem(text, kw::ACT, info.act);
+    AppendItem(text, kw::CAT, info.cat);
+    AppendLastItem(text, kw::VAL, info.val);
   }
+}
+
+void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head) {
+  std::string text;
+  AppendEntryLines(&text, u, head);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -56,18 +60,30 @@ cUnit cUnit2File::Load(const std::vector<std::string_view>& lines) {
   return result;
 }
 
+namespace {
+
+// The head of the lines of unit `unit_num`: the tag and "UnitNumber".
+std::string_view UnitHead(std::string* head, int unit_num, std::string_view tag) {
+  head->assign(tag);
+  AppendRawItem(head, kw::UnitNumber, DecimalText(unit_num).view());
+  return *head;
+}
+
+}  // namespace
+
 void cUL2File::Text(std::ostream& out, const cUnit& u, int unit_num, std::string_view tag) {
-  std::string head(tag);
-  head += kw::UnitNumber;
-  head += ':';
-  head += std::to_string(unit_num);
-  head += ',';
-  WriteEntryLines(out, u, head);
+  std::string head;
+  WriteEntryLines(out, u, UnitHead(&head, unit_num, tag));
 }
 
 void cUL2File::Text(std::ostream& out, const cUnitList& ul, std::string_view tag) {
+  cLineWriter lines(out);
+  std::string head;
   int n = 0;
-  for (const cUnit* u : ul) Text(out, *u, n++, tag);
+  for (const cUnit* u : ul) {
+    AppendEntryLines(&lines.text(), *u, UnitHead(&head, n++, tag));
+    lines.EndLine();
+  }
 }
 
 bool cUL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& arena,

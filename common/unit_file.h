@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -45,6 +46,9 @@ class cUL2File {
 // entry of `u`, each line beginning with `head`. Shared by the sections whose
 // lines are entries of units.
 void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head);
+// The same lines appended to `*text`.
+void AppendEntryLines(std::string* text, const cUnit& u, std::string_view head);
+
 
 // The fields that a unit line sets on its unit.
 struct cEntryFields {
