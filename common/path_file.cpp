@@ -19,14 +19,12 @@ void cPath2File::Load(const std::vector<std::string_view>& lines, const cKeyInde
                       cULList& out) {
   for (std::string_view line : lines) {
     cUnitList path;
-    ForEachItem(line, [&](std::string_view item) {
-      ForEachPair(item, [&](std::string_view name, std::string_view value) {
-        if (name != kw::PLKEY) return;
-        // A found unit of "TYPE" "NULL" counts as a miss, like the fresh
-        // unit that a search without a hit stands in with.
-        cUnit* u = units.Find(value);
-        if (u != nullptr && u->GetData(kw::TYPE) != kw::TypeNull) path.Add(u);
-      });
+    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+      if (name != kw::PLKEY) return;
+      // A found unit of "TYPE" "NULL" counts as a miss, like the fresh
+      // unit that a search without a hit stands in with.
+      cUnit* u = units.Find(value);
+      if (u != nullptr && u->GetData(kw::TYPE) != kw::TypeNull) path.Add(u);
     });
     if (!path.empty()) out.AddList(std::move(path));
   }

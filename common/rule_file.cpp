@@ -69,19 +69,17 @@ bool cULL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& are
     cEntryFields fields;
     int line_list = cur.list_num;
     int line_unit = cur.unit_num;
-    ForEachItem(line, [&](std::string_view item) {
-      ForEachPair(item, [&](std::string_view name, std::string_view value) {
-        if (name != kw::ULNumber && name != kw::UnitNumber) {
-          fields.Apply(name, value);
-          return;
-        }
-        const std::optional<int> num = ParseLeadingInt(value);
-        if (!num) {
-          failed = true;
-        } else {
-          (name == kw::ULNumber ? line_list : line_unit) = *num;
-        }
-      });
+    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+      if (name != kw::ULNumber && name != kw::UnitNumber) {
+        fields.Apply(name, value);
+        return;
+      }
+      const std::optional<int> num = ParseLeadingInt(value);
+      if (!num) {
+        failed = true;
+      } else {
+        (name == kw::ULNumber ? line_list : line_unit) = *num;
+      }
     });
     if (failed) return false;
     if (cur.unit == nullptr) {

@@ -50,10 +50,8 @@ cUnit cUnit2File::Load(const std::vector<std::string_view>& lines) {
   cUnit result;
   for (std::string_view line : lines) {
     cEntryFields fields;
-    ForEachItem(line, [&](std::string_view item) {
-      ForEachPair(item, [&](std::string_view name, std::string_view value) {
-        fields.Apply(name, value);
-      });
+    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+      fields.Apply(name, value);
     });
     fields.Store(result);
   }
@@ -86,33 +84,59 @@ void cUL2File::Text(std::ostream& out, const cUnitList& ul, std::string_view tag
   }
 }
 
+namespace {
+
+// The entries read for the unit being filled. They are set on the unit when
+// its lines end, so that its entry list is allocated once, at its full size.
+class cPendingEntries {
+ public:
+  void Add(const cEntryFields& fields) {
+    if (fields.cat.empty()) return;
+    if (used_ == entries_.size()) entries_.emplace_back();
+    entries_[used_++] = fields;  // the slots keep their strings' room
+  }
+  void StoreTo(cUnit& u) {
+    u.Reserve(u.entries().size() + used_);
+    for (size_t i = 0; i < used_; ++i) entries_[i].Store(u);
+    used_ = 0;
+  }
+
+ private:
+  std::vector<cEntryFields> entries_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
 bool cUL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& arena,
                     cUnitList& out) {
   cUnitList read;
   cUnit* filling = arena.New();
   int filling_num = 0;
+  cPendingEntries pending;
+  cEntryFields fields;
   bool failed = false;
   for (std::string_view line : lines) {
-    cEntryFields fields;
-    ForEachItem(line, [&](std::string_view item) {
-      ForEachPair(item, [&](std::string_view name, std::string_view value) {
-        if (name != kw::UnitNumber) {
-          fields.Apply(name, value);
-          return;
-        }
-        const std::optional<int> num = ParseLeadingInt(value);
-        if (!num) {
-          failed = true;
-        } else if (*num != filling_num) {
-          read.Add(filling);
-          filling = arena.New();
-          filling_num = *num;
-        }
-      });
+    fields.Clear();
+    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+      if (name != kw::UnitNumber) {
+        fields.Apply(name, value);
+        return;
+      }
+      const std::optional<int> num = ParseLeadingInt(value);
+      if (!num) {
+        failed = true;
+      } else if (*num != filling_num) {
+        pending.StoreTo(*filling);
+        read.Add(filling);
+        filling = arena.New();
+        filling_num = *num;
+      }
     });
     if (failed) return false;
-    fields.Store(*filling);
+    pending.Add(fields);
   }
+  pending.StoreTo(*filling);
   if (!lines.empty()) read.Add(filling);
   out.AddRange(read);
   return true;

@@ -58,4 +58,10 @@ struct cEntryFields {
   bool Apply(std::string_view name, std::string_view value);
   // Sets the entry on `u` when the line named a category.
   void Store(cUnit& u) const;
+  // Empties the fields, keeping their strings' room.
+  void Clear() {
+    act.clear();
+    cat.clear();
+    val.clear();
+  }
 };
