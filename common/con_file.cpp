@@ -22,7 +22,7 @@ void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view t
   }
 }
 
-void cCon2File::Load(const std::vector<std::string_view>& lines, cConList& out) {
+void cCon2File::Load(const cSectionLines& lines, cConList& out) {
   for (std::string_view line : lines) {
     cCon c = _1Gyo2Con(line);
     out.Add(nullptr, nullptr, std::move(c.keyA), std::move(c.keyB));

@@ -15,7 +15,7 @@ void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view 
   }
 }
 
-void cPath2File::Load(const std::vector<std::string_view>& lines, const cKeyIndex& units,
+void cPath2File::Load(const cSectionLines& lines, const cKeyIndex& units,
                       cULList& out) {
   for (std::string_view line : lines) {
     cUnitList path;

@@ -61,7 +61,7 @@ struct cRuleCursor {
 
 }  // namespace
 
-bool cULL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& arena,
+bool cULL2File::Load(const cSectionLines& lines, cUnitArena& arena,
                      cULList& out) {
   cRuleCursor cur;
   bool failed = false;

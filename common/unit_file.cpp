@@ -46,7 +46,7 @@ void cUnit2File::Text(std::ostream& out, const cUnit& u, std::string_view tag) {
   WriteEntryLines(out, u, tag);
 }
 
-cUnit cUnit2File::Load(const std::vector<std::string_view>& lines) {
+cUnit cUnit2File::Load(const cSectionLines& lines) {
   cUnit result;
   for (std::string_view line : lines) {
     cEntryFields fields;
@@ -108,7 +108,7 @@ class cPendingEntries {
 
 }  // namespace
 
-bool cUL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& arena,
+bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena,
                     cUnitList& out) {
   cUnitList read;
   cUnit* filling = arena.New();

@@ -11,10 +11,10 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/unit.h"
 #include "common/unit_list.h"
+#include "common/section_lines.h"
 
 class cUnitArena;
 
@@ -23,7 +23,7 @@ class cUnit2File {
   // Writes the lines of `u`'s entries, each beginning with `tag`.
   static void Text(std::ostream& out, const cUnit& u, std::string_view tag);
   // The unit built from the item texts of a section's lines (tags removed).
-  static cUnit Load(const std::vector<std::string_view>& lines);
+  static cUnit Load(const cSectionLines& lines);
 };
 
 class cUL2File {
@@ -38,7 +38,7 @@ class cUL2File {
   // entries vanish, except a first one when the first number is not 0.
   // Returns false, with `out` unchanged, when a "UnitNumber" holds no
   // number.
-  [[nodiscard]] static bool Load(const std::vector<std::string_view>& lines,
+  [[nodiscard]] static bool Load(const cSectionLines& lines,
                                  cUnitArena& arena, cUnitList& out);
 };
 
