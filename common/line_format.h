@@ -34,53 +34,64 @@ std::string_view WithoutBytes(std::string_view text, std::string_view bytes,
 // nothing. So a value may hold ":", but every text after a ":" inside it is
 // also tried as a pair. The views are valid during the call of `f` only.
 template <typename F>
-void ForEachPair(std::string_view item, F&& f);
-
-// ForEachItem with ForEachPair on each item: the pairs of a whole line. A
-// line without any tab or blank, as written lines are, skips the cleaning.
-template <typename F>
-void ForEachLinePair(std::string_view items, F&& f);
-
-namespace line_format_detail {
-
-// ForEachPair; `clean` says that the item holds no tab and no blank.
-template <typename F>
-void ForEachPairOf(std::string_view item, bool clean, F&& f) {
+void ForEachPair(std::string_view item, F&& f) {
   size_t colon = item.find(':');
   if (colon == std::string_view::npos) return;
   std::string name_scratch, value_scratch;
-  std::string_view value = item.substr(colon + 1);
-  std::string_view name = item.substr(0, colon);
-  if (!clean) {
-    // The value is cleaned once; the texts split off it hold no tab.
-    value = WithoutBytes(value, "\t", &value_scratch);
-    name = WithoutBytes(name, "\t ", &name_scratch);
-  }
+  // The value is cleaned once; the texts split off it hold no tab.
+  std::string_view value = WithoutBytes(item.substr(colon + 1), "\t", &value_scratch);
+  std::string_view name = WithoutBytes(item.substr(0, colon), "\t ", &name_scratch);
   for (;;) {
     f(name, value);
     colon = value.find(':');
     if (colon == std::string_view::npos) return;
-    name = value.substr(0, colon);
-    if (!clean) name = WithoutBytes(name, " ", &name_scratch);
+    name = WithoutBytes(value.substr(0, colon), " ", &name_scratch);
     value = value.substr(colon + 1);
+  }
+}
+
+namespace line_format_detail {
+
+// The first `c` in `text` at or after `from`, or npos. A plain loop: items
+// are short, and there a call of memchr per item costs more than the scan.
+inline size_t FindShort(std::string_view text, char c, size_t from = 0) {
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == c) return i;
+  }
+  return std::string_view::npos;
+}
+
+// ForEachPair of an item that holds no tab and no blank: nothing to clean.
+template <typename F>
+void ForEachCleanPair(std::string_view item, F&& f) {
+  size_t colon = FindShort(item, ':');
+  while (colon != std::string_view::npos) {
+    const std::string_view name = item.substr(0, colon);
+    item.remove_prefix(colon + 1);
+    colon = FindShort(item, ':');
+    f(name, item);
   }
 }
 
 }  // namespace line_format_detail
 
-template <typename F>
-void ForEachPair(std::string_view item, F&& f) {
-  line_format_detail::ForEachPairOf(item, false, f);
-}
-
+// ForEachItem with ForEachPair on each item: the pairs of a whole line. A
+// line without any tab or blank, as written lines are, skips the cleaning.
 template <typename F>
 void ForEachLinePair(std::string_view items, F&& f) {
   // Two scans of the line for one byte each beat one for either byte.
   const bool clean =
       items.find('\t') == std::string_view::npos && items.find(' ') == std::string_view::npos;
-  ForEachItem(items, [&](std::string_view item) {
-    line_format_detail::ForEachPairOf(item, clean, f);
-  });
+  if (!clean) {
+    ForEachItem(items, [&](std::string_view item) { ForEachPair(item, f); });
+    return;
+  }
+  size_t start = 0;
+  for (size_t comma; (comma = line_format_detail::FindShort(items, ',', start)) !=
+                     std::string_view::npos;) {
+    line_format_detail::ForEachCleanPair(items.substr(start, comma - start), f);
+    start = comma + 1;
+  }
 }
 
 // Writers build each line (or each unit's lines) in a string and hand it to
