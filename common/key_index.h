@@ -2,10 +2,9 @@
 // cKeyIndex answers cUnitList::SearchUnit(kw::KEY, key) for a whole unit list
 // in constant time: each "KEY" text maps to the first unit holding it, and
 // "NotHit" to the first unit without a "KEY" (that is what such a unit
-// reads). Built once; it does not follow later changes to the list, and it
-// holds views of the units' own "KEY" texts, so no unit of the list may
-// change while the index lives (a new entry may move those texts).
+// reads). Built once; it does not follow later changes to the list.
 
+#include <string>
 #include <string_view>
 #include <unordered_map>
 
@@ -19,5 +18,9 @@ class cKeyIndex {
   cUnit* Find(std::string_view key) const;
 
  private:
-  std::unordered_map<std::string_view, cUnit*> first_;
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  std::unordered_map<std::string, cUnit*, Hash, std::equal_to<>> first_;
 };

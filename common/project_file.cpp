@@ -77,14 +77,10 @@ Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std
   if (!cUL2File::Load(sections.fl, prj.arena, prj.files)) return UnreadableSection();
   if (!cUL2File::Load(sections.ul, prj.arena, prj.units)) return UnreadableSection();
 
-  {
-    // The index views the units' keys: it ends before the object list
-    // writes to the units.
-    const cKeyIndex index(prj.units);
-    cCon2File::Load(sections.cl, prj.cons);
-    cCL2UL::_link(index, prj.cons, prj.arena);
-    cPath2File::Load(sections.pl, index, prj.paths);
-  }
+  const cKeyIndex index(prj.units);
+  cCon2File::Load(sections.cl, prj.cons);
+  cCL2UL::_link(index, prj.cons, prj.arena);
+  cPath2File::Load(sections.pl, index, prj.paths);
   prj.objects.AddRange(Make_ObjectList(prj.units, prj.cons));
 
   err << "opened " << path << '\n';
