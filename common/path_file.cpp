@@ -23,8 +23,7 @@ void cPath2File::Load(const cSectionLines& lines, const cKeyIndex& units,
       if (name != kw::PLKEY) return;
       // A found unit of "TYPE" "NULL" counts as a miss, like the fresh
       // unit that a search without a hit stands in with.
-      cUnit* u = units.Find(value);
-      if (u != nullptr && u->GetData(kw::TYPE) != kw::TypeNull) path.Add(u);
+      if (cUnit* u = units.FindNotNull(value)) path.Add(u);
     });
     if (!path.empty()) out.AddList(std::move(path));
   }
