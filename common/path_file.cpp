@@ -1,5 +1,7 @@
 #include "common/path_file.h"
 
+#include <algorithm>
+
 #include "common/keywords.h"
 #include "common/line_format.h"
 #include "common/unit.h"
@@ -15,10 +17,11 @@ void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view 
   }
 }
 
-void cPath2File::Load(const cSectionLines& lines, const cKeyIndex& units,
-                      cULList& out) {
+void cPath2File::Load(const cSectionLines& lines, const cKeyIndex& units, cULList& out) {
   for (std::string_view line : lines) {
     cUnitList path;
+    // A key per item at most: the path's room is taken once.
+    path.Reserve(static_cast<size_t>(std::count(line.begin(), line.end(), ',')));
     ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
       if (name != kw::PLKEY) return;
       // A found unit of "TYPE" "NULL" counts as a miss, like the fresh
