@@ -75,22 +75,27 @@ void ForEachCleanPair(std::string_view item, F&& f) {
 
 }  // namespace line_format_detail
 
-// ForEachItem with ForEachPair on each item: the pairs of a whole line. A
-// line without any tab or blank, as written lines are, skips the cleaning.
+// ForEachItem with ForEachPair on each item: the pairs of a whole line, in
+// one scan of its bytes. An item without any tab or blank, as written items
+// are, skips the cleaning.
 template <typename F>
 void ForEachLinePair(std::string_view items, F&& f) {
-  // Two scans of the line for one byte each beat one for either byte.
-  const bool clean =
-      items.find('\t') == std::string_view::npos && items.find(' ') == std::string_view::npos;
-  if (!clean) {
-    ForEachItem(items, [&](std::string_view item) { ForEachPair(item, f); });
-    return;
-  }
   size_t start = 0;
-  for (size_t comma; (comma = line_format_detail::FindShort(items, ',', start)) !=
-                     std::string_view::npos;) {
-    line_format_detail::ForEachCleanPair(items.substr(start, comma - start), f);
-    start = comma + 1;
+  bool clean = true;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const char c = items[i];
+    if (c == ',') {
+      const std::string_view item = items.substr(start, i - start);
+      if (clean) {
+        line_format_detail::ForEachCleanPair(item, f);
+      } else {
+        ForEachPair(item, f);
+      }
+      start = i + 1;
+      clean = true;
+    } else if (c == '\t' || c == ' ') {
+      clean = false;
+    }
   }
 }
 
