@@ -96,12 +96,23 @@ class cPendingEntries {
     entries_[used_++] = fields;  // the slots keep their strings' room
   }
   void StoreTo(cUnit& u) {
-    u.Reserve(u.entries().size() + used_);
+    u.Reserve(u.entries().size() + used_ + (NamesObject() ? 1 : 0));
     for (size_t i = 0; i < used_; ++i) entries_[i].Store(u);
     used_ = 0;
   }
 
  private:
+  // Whether the unit is a part or a net. Loading a project gives those units
+  // one more entry, "ObjectType", right after the unit list is read; room for
+  // it now spares moving all their entries then.
+  bool NamesObject() const {
+    const std::string* type = nullptr;
+    for (size_t i = 0; i < used_; ++i) {
+      if (entries_[i].cat == kw::TYPE) type = &entries_[i].val;
+    }
+    return type != nullptr && (*type == kw::Ref || *type == kw::Net);
+  }
+
   std::vector<cEntryFields> entries_;
   size_t used_ = 0;
 };
