@@ -52,10 +52,10 @@ void ForEachPair(std::string_view item, F&& f) {
 
 namespace line_format_detail {
 
-// The first `c` in `text` at or after `from`, or npos. A plain loop: items
-// are short, and there a call of memchr per item costs more than the scan.
-inline size_t FindShort(std::string_view text, char c, size_t from = 0) {
-  for (size_t i = from; i < text.size(); ++i) {
+// The first `c` in `text`, or npos. A plain loop: items are short, and there
+// a call of memchr per item costs more than the scan.
+inline size_t FindShort(std::string_view text, char c) {
+  for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] == c) return i;
   }
   return std::string_view::npos;
