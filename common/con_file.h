@@ -9,15 +9,15 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/connection.h"
+#include "common/section_lines.h"
 
 class cCon2File {
  public:
   static void Text(std::ostream& out, const cConList& cons, std::string_view tag);
   // Appends one connection per line to `out` (ends unset, mark false).
-  static void Load(const std::vector<std::string_view>& lines, cConList& out);
+  static void Load(const cSectionLines& lines, cConList& out);
   // The connection of one line's item text. An item without ":" carries
   // the name of the item before it, so a key holding "," reads back as its
   // text after the last ",".

@@ -16,11 +16,20 @@ class cKeyIndex {
 
   // The first unit whose "KEY" reads `key`, or null.
   cUnit* Find(std::string_view key) const;
+  // Find, but null also when that unit's "TYPE" is "NULL" (a unit standing
+  // for a miss). Answered from the index: path lists look up millions of
+  // keys, and reading each unit's type again costs more than the lookup.
+  cUnit* FindNotNull(std::string_view key) const;
 
  private:
   struct Hash {
     using is_transparent = void;
     size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
   };
-  std::unordered_map<std::string, cUnit*, Hash, std::equal_to<>> first_;
+  struct Hit {
+    cUnit* unit;
+    bool null_type;  // the unit's "TYPE" is "NULL"
+  };
+  const Hit* Lookup(std::string_view key) const;
+  std::unordered_map<std::string, Hit, Hash, std::equal_to<>> first_;
 };

@@ -7,14 +7,14 @@
 
 #include <ostream>
 #include <string_view>
-#include <vector>
 
 #include "common/key_index.h"
 #include "common/ul_list.h"
+#include "common/section_lines.h"
 
 class cPath2File {
  public:
   static void Text(std::ostream& out, const cULList& paths, std::string_view tag);
-  static void Load(const std::vector<std::string_view>& lines, const cKeyIndex& units,
+  static void Load(const cSectionLines& lines, const cKeyIndex& units,
                    cULList& out);
 };

@@ -39,13 +39,67 @@ class cKeyNumbers {
   std::unordered_map<std::string_view, uint32_t> ids_;
 };
 
+// The trie's edges, (node, key) -> child, in one open-addressing table: a
+// node-based map would cost an allocation and a cache miss per edge, and a
+// long path list has millions of edges.
+class cEdgeTable {
+ public:
+  cEdgeTable() : slots_(kFirstSize, Slot{kEmpty, 0}) {}
+
+  // The child at `edge`; when there is none yet it becomes `next`, and
+  // `*added` is set.
+  uint32_t FindOrAdd(uint64_t edge, uint32_t next, bool* added) {
+    if (2 * (used_ + 1) > slots_.size()) Grow();
+    Slot& slot = Find(edge);
+    *added = slot.edge == kEmpty;
+    if (*added) {
+      slot = Slot{edge, next};
+      ++used_;
+    }
+    return slot.child;
+  }
+
+ private:
+  // No edge: node numbers stay far below 2^32 - 1.
+  static constexpr uint64_t kEmpty = ~uint64_t{0};
+  static constexpr size_t kFirstSize = 1024;
+  struct Slot {
+    uint64_t edge;
+    uint32_t child;
+  };
+
+  // The slot of `edge`, or the empty slot where it belongs.
+  Slot& Find(uint64_t edge) {
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].edge == edge || slots_[i].edge == kEmpty) return slots_[i];
+    }
+  }
+
+  void Grow() {
+    std::vector<Slot> old(2 * slots_.size(), Slot{kEmpty, 0});
+    old.swap(slots_);
+    for (const Slot& s : old) {
+      if (s.edge != kEmpty) Find(s.edge) = s;
+    }
+  }
+
+  // Spreads the bits of an edge over the table (the final mix of MurmurHash3).
+  static size_t Mix(uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    return static_cast<size_t>(x);
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  size_t used_ = 0;
+};
+
 class cKeyTrie {
  public:
   // `units` is the total length of the sequences to insert.
-  explicit cKeyTrie(size_t units) : has_child_(1, false) {
-    edges_.reserve(2 * units);
-    has_child_.reserve(2 * units + 1);
-  }
+  explicit cKeyTrie(size_t units) : has_child_(1, false) { has_child_.reserve(2 * units + 1); }
 
   // Inserts `keys` read forward (or backward) and returns the final node.
   uint32_t Insert(const std::vector<uint32_t>& keys, bool backward) {
@@ -62,15 +116,17 @@ class cKeyTrie {
  private:
   uint32_t Child(uint32_t node, uint32_t key) {
     const uint64_t edge = (static_cast<uint64_t>(node) << 32) | key;
-    auto [it, added] = edges_.try_emplace(edge, static_cast<uint32_t>(has_child_.size()));
+    bool added = false;
+    const uint32_t child =
+        edges_.FindOrAdd(edge, static_cast<uint32_t>(has_child_.size()), &added);
     if (added) {
       has_child_[node] = true;
       has_child_.push_back(false);
     }
-    return it->second;
+    return child;
   }
 
-  std::unordered_map<uint64_t, uint32_t> edges_;
+  cEdgeTable edges_;
   std::vector<bool> has_child_;
 };
 

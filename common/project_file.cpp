@@ -9,27 +9,36 @@
 #include "common/platform/file_io.h"
 #include "common/platform/message_box.h"
 #include "common/rule_file.h"
+#include "common/section_lines.h"
 #include "common/unit_file.h"
 
 namespace {
 
-constexpr size_t kTagLength = 5;
-
 // The item texts (tags cut off) of each section's lines, in file order.
 struct cSections {
-  std::vector<std::string_view> pp, fl, ul, cl, pl, rl, arl;
+  cSectionLines pp, fl, ul, cl, pl, rl, arl;
 
   explicit cSections(std::string_view text) {
-    const std::pair<const std::string*, std::vector<std::string_view>*> tags[] = {
+    for (size_t start = 0; start < text.size();) {
+      const size_t feed = text.find('\n', start);
+      const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+      const std::string_view whole = text.substr(start, end - start);
+      if (cSectionLines* section = SectionOf(WithoutLineEnd(whole))) section->Add(whole);
+      start = end;
+    }
+  }
+
+  // The section that takes `line`, or null for a line of no section.
+  cSectionLines* SectionOf(std::string_view line) {
+    if (line.size() <= cSectionLines::kTagLength) return nullptr;
+    const std::string_view tag = line.substr(0, cSectionLines::kTagLength);
+    const std::pair<const std::string*, cSectionLines*> tags[] = {
         {&kw::TagPP, &pp}, {&kw::TagFL, &fl}, {&kw::TagUL, &ul}, {&kw::TagCL, &cl},
         {&kw::TagPL, &pl}, {&kw::TagRL, &rl}, {&kw::TagARL, &arl}};
-    ForEachTextLine(text, [&tags](std::string_view line) {
-      if (line.size() <= kTagLength) return;
-      const std::string_view tag = line.substr(0, kTagLength);
-      for (const auto& [name, lines] : tags) {
-        if (tag == *name) lines->push_back(line.substr(kTagLength));
-      }
-    });
+    for (const auto& [name, section] : tags) {
+      if (tag == *name) return section;
+    }
+    return nullptr;
   }
 };
 

@@ -9,19 +9,34 @@
 #include "common/unit_arena.h"
 #include "common/unit_file.h"
 
+namespace {
+
+// The head of the lines of unit `unit_num` of list `ul_num`.
+std::string_view RuleHead(std::string* head, int ul_num, int unit_num, std::string_view tag) {
+  head->assign(tag);
+  AppendRawItem(head, kw::ULNumber, DecimalText(ul_num).view());
+  AppendRawItem(head, kw::UnitNumber, DecimalText(unit_num).view());
+  return *head;
+}
+
+}  // namespace
+
 void cULL2File::Text(std::ostream& out, const cUnit& u, int ul_num, int unit_num,
                      std::string_view tag) {
-  std::string head(tag);
-  head += kw::ULNumber + ':' + std::to_string(ul_num) + ',';
-  head += kw::UnitNumber + ':' + std::to_string(unit_num) + ',';
-  WriteEntryLines(out, u, head);
+  std::string head;
+  WriteEntryLines(out, u, RuleHead(&head, ul_num, unit_num, tag));
 }
 
 void cULL2File::Text(std::ostream& out, const cULList& rules, std::string_view tag) {
+  cLineWriter lines(out);
+  std::string head;
   int ul_num = 0;
   for (const cUnitList& list : rules) {
     int unit_num = 0;
-    for (const cUnit* u : list) Text(out, *u, ul_num, unit_num++, tag);
+    for (const cUnit* u : list) {
+      AppendEntryLines(&lines.text(), *u, RuleHead(&head, ul_num, unit_num++, tag));
+      lines.EndLine();
+    }
     ++ul_num;
   }
 }
@@ -46,7 +61,7 @@ struct cRuleCursor {
 
 }  // namespace
 
-bool cULL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& arena,
+bool cULL2File::Load(const cSectionLines& lines, cUnitArena& arena,
                      cULList& out) {
   cRuleCursor cur;
   bool failed = false;
@@ -54,19 +69,17 @@ bool cULL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& are
     cEntryFields fields;
     int line_list = cur.list_num;
     int line_unit = cur.unit_num;
-    ForEachItem(line, [&](std::string_view item) {
-      ForEachPair(item, [&](std::string_view name, std::string_view value) {
-        if (name != kw::ULNumber && name != kw::UnitNumber) {
-          fields.Apply(name, value);
-          return;
-        }
-        const std::optional<int> num = ParseLeadingInt(value);
-        if (!num) {
-          failed = true;
-        } else {
-          (name == kw::ULNumber ? line_list : line_unit) = *num;
-        }
-      });
+    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+      if (name != kw::ULNumber && name != kw::UnitNumber) {
+        fields.Apply(name, value);
+        return;
+      }
+      const std::optional<int> num = ParseLeadingInt(value);
+      if (!num) {
+        failed = true;
+      } else {
+        (name == kw::ULNumber ? line_list : line_unit) = *num;
+      }
     });
     if (failed) return false;
     if (cur.unit == nullptr) {

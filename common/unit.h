@@ -39,6 +39,9 @@ class cUnit {
   // Merges `u` entry by entry: its value, then its attribute.
   void AddRange(const cUnit& u);
   void Clear() { entries_.clear(); }
+  // Makes room for `n` entries in all, for a caller that knows how many
+  // will come.
+  void Reserve(size_t n) { entries_.reserve(n); }
   void RemoveLast();
 
   const std::pmr::vector<cInfo>& entries() const { return entries_; }

@@ -7,17 +7,21 @@
 #include "common/string_helpers.h"
 #include "common/unit_arena.h"
 
-void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head) {
-  std::string text;
+void AppendEntryLines(std::string* text, const cUnit& u, std::string_view head) {
   int i = 0;
   for (const cInfo& info : u.entries()) {
-    text += head;
-    AppendItem(&text, kw::UnitACT, u.GetAct());
-    AppendRawItem(&text, kw::InfoNumber, std::to_string(i++));
-    AppendItem(&text, kw::ACT, info.act);
-    AppendItem(&text, kw::CAT, info.cat);
-    AppendLastItem(&text, kw::VAL, info.val);
+    text->append(head);
+    AppendItem(text, kw::UnitACT, u.GetAct());
+    AppendRawItem(text, kw::InfoNumber, DecimalText(i++).view());
+    AppendItem(text, kw::ACT, info.act);
+    AppendItem(text, kw::CAT, info.cat);
+    AppendLastItem(text, kw::VAL, info.val);
   }
+}
+
+void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head) {
+  std::string text;
+  AppendEntryLines(&text, u, head);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -42,61 +46,108 @@ void cUnit2File::Text(std::ostream& out, const cUnit& u, std::string_view tag) {
   WriteEntryLines(out, u, tag);
 }
 
-cUnit cUnit2File::Load(const std::vector<std::string_view>& lines) {
+cUnit cUnit2File::Load(const cSectionLines& lines) {
   cUnit result;
   for (std::string_view line : lines) {
     cEntryFields fields;
-    ForEachItem(line, [&](std::string_view item) {
-      ForEachPair(item, [&](std::string_view name, std::string_view value) {
-        fields.Apply(name, value);
-      });
+    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+      fields.Apply(name, value);
     });
     fields.Store(result);
   }
   return result;
 }
 
+namespace {
+
+// The head of the lines of unit `unit_num`: the tag and "UnitNumber".
+std::string_view UnitHead(std::string* head, int unit_num, std::string_view tag) {
+  head->assign(tag);
+  AppendRawItem(head, kw::UnitNumber, DecimalText(unit_num).view());
+  return *head;
+}
+
+}  // namespace
+
 void cUL2File::Text(std::ostream& out, const cUnit& u, int unit_num, std::string_view tag) {
-  std::string head(tag);
-  head += kw::UnitNumber;
-  head += ':';
-  head += std::to_string(unit_num);
-  head += ',';
-  WriteEntryLines(out, u, head);
+  std::string head;
+  WriteEntryLines(out, u, UnitHead(&head, unit_num, tag));
 }
 
 void cUL2File::Text(std::ostream& out, const cUnitList& ul, std::string_view tag) {
+  cLineWriter lines(out);
+  std::string head;
   int n = 0;
-  for (const cUnit* u : ul) Text(out, *u, n++, tag);
+  for (const cUnit* u : ul) {
+    AppendEntryLines(&lines.text(), *u, UnitHead(&head, n++, tag));
+    lines.EndLine();
+  }
 }
 
-bool cUL2File::Load(const std::vector<std::string_view>& lines, cUnitArena& arena,
+namespace {
+
+// The entries read for the unit being filled. They are set on the unit when
+// its lines end, so that its entry list is allocated once, at its full size.
+class cPendingEntries {
+ public:
+  void Add(const cEntryFields& fields) {
+    if (fields.cat.empty()) return;
+    if (used_ == entries_.size()) entries_.emplace_back();
+    entries_[used_++] = fields;  // the slots keep their strings' room
+  }
+  void StoreTo(cUnit& u) {
+    u.Reserve(u.entries().size() + used_ + (NamesObject() ? 1 : 0));
+    for (size_t i = 0; i < used_; ++i) entries_[i].Store(u);
+    used_ = 0;
+  }
+
+ private:
+  // Whether the unit is a part or a net. Loading a project gives those units
+  // one more entry, "ObjectType", right after the unit list is read; room for
+  // it now spares moving all their entries then.
+  bool NamesObject() const {
+    const std::string* type = nullptr;
+    for (size_t i = 0; i < used_; ++i) {
+      if (entries_[i].cat == kw::TYPE) type = &entries_[i].val;
+    }
+    return type != nullptr && (*type == kw::Ref || *type == kw::Net);
+  }
+
+  std::vector<cEntryFields> entries_;
+  size_t used_ = 0;
+};
+
+}  // namespace
+
+bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena,
                     cUnitList& out) {
   cUnitList read;
   cUnit* filling = arena.New();
   int filling_num = 0;
+  cPendingEntries pending;
+  cEntryFields fields;
   bool failed = false;
   for (std::string_view line : lines) {
-    cEntryFields fields;
-    ForEachItem(line, [&](std::string_view item) {
-      ForEachPair(item, [&](std::string_view name, std::string_view value) {
-        if (name != kw::UnitNumber) {
-          fields.Apply(name, value);
-          return;
-        }
-        const std::optional<int> num = ParseLeadingInt(value);
-        if (!num) {
-          failed = true;
-        } else if (*num != filling_num) {
-          read.Add(filling);
-          filling = arena.New();
-          filling_num = *num;
-        }
-      });
+    fields.Clear();
+    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+      if (name != kw::UnitNumber) {
+        fields.Apply(name, value);
+        return;
+      }
+      const std::optional<int> num = ParseLeadingInt(value);
+      if (!num) {
+        failed = true;
+      } else if (*num != filling_num) {
+        pending.StoreTo(*filling);
+        read.Add(filling);
+        filling = arena.New();
+        filling_num = *num;
+      }
     });
     if (failed) return false;
-    fields.Store(*filling);
+    pending.Add(fields);
   }
+  pending.StoreTo(*filling);
   if (!lines.empty()) read.Add(filling);
   out.AddRange(read);
   return true;

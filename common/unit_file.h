@@ -9,11 +9,12 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "common/unit.h"
 #include "common/unit_list.h"
+#include "common/section_lines.h"
 
 class cUnitArena;
 
@@ -22,7 +23,7 @@ class cUnit2File {
   // Writes the lines of `u`'s entries, each beginning with `tag`.
   static void Text(std::ostream& out, const cUnit& u, std::string_view tag);
   // The unit built from the item texts of a section's lines (tags removed).
-  static cUnit Load(const std::vector<std::string_view>& lines);
+  static cUnit Load(const cSectionLines& lines);
 };
 
 class cUL2File {
@@ -37,7 +38,7 @@ class cUL2File {
   // entries vanish, except a first one when the first number is not 0.
   // Returns false, with `out` unchanged, when a "UnitNumber" holds no
   // number.
-  [[nodiscard]] static bool Load(const std::vector<std::string_view>& lines,
+  [[nodiscard]] static bool Load(const cSectionLines& lines,
                                  cUnitArena& arena, cUnitList& out);
 };
 
@@ -45,6 +46,9 @@ class cUL2File {
 // entry of `u`, each line beginning with `head`. Shared by the sections whose
 // lines are entries of units.
 void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head);
+// The same lines appended to `*text`.
+void AppendEntryLines(std::string* text, const cUnit& u, std::string_view head);
+
 
 // The fields that a unit line sets on its unit.
 struct cEntryFields {
@@ -54,4 +58,10 @@ struct cEntryFields {
   bool Apply(std::string_view name, std::string_view value);
   // Sets the entry on `u` when the line named a category.
   void Store(cUnit& u) const;
+  // Empties the fields, keeping their strings' room.
+  void Clear() {
+    act.clear();
+    cat.clear();
+    val.clear();
+  }
 };

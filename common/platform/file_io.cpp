@@ -73,6 +73,8 @@ cFileView::~cFileView() {
 
 namespace {
 
+constexpr size_t kWriteBufferSize = 1 << 20;
+
 std::string Describe(const std::string& path, int err) {
   return path + ": " + std::strerror(err);
 }
@@ -125,7 +127,11 @@ bool WriteFileAtomically(const std::string& path_given,
   close(fd);
   bool ok;
   {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    // A large buffer: large files then take few system calls.
+    std::vector<char> buffer(kWriteBufferSize);
+    std::ofstream out;
+    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+    out.open(temp, std::ios::binary | std::ios::trunc);
     ok = out && write(out);
     out.flush();
     ok = ok && out.good();

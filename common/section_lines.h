@@ -1,0 +1,58 @@
+#pragma once
+// cSectionLines holds the lines of one section of the project file: the item
+// texts after the five-byte tag, in file order. The section's lines usually
+// stand together, so they are kept as runs of whole lines of the file text
+// (one run per block of consecutive lines) and cut into lines while they are
+// read, instead of holding one view per line of a file of a million lines.
+
+#include <cstddef>
+#include <iterator>
+#include <string_view>
+#include <vector>
+
+class cSectionLines {
+ public:
+  static constexpr size_t kTagLength = 5;
+
+  // Adds the line `whole` (as the file holds it, with its line end if any),
+  // whose tag names this section. The views point into the file text.
+  void Add(std::string_view whole);
+
+  bool empty() const { return runs_.empty(); }
+
+  // The lines as a text-mode reader sees them (a carriage return before the
+  // line feed dropped), tags cut off.
+  class const_iterator {
+   public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const std::string_view*;
+    using reference = std::string_view;
+
+    const_iterator(const std::string_view* run, const std::string_view* end);
+    std::string_view operator*() const { return line_; }
+    const_iterator& operator++();
+    bool operator==(const const_iterator& other) const {
+      return run_ == other.run_ && rest_.data() == other.rest_.data();
+    }
+
+   private:
+    void Cut();
+    const std::string_view* run_;
+    const std::string_view* end_;
+    std::string_view rest_;  // the lines of the run after the current one
+    std::string_view line_;
+  };
+  const_iterator begin() const { return {runs_.data(), runs_.data() + runs_.size()}; }
+  const_iterator end() const {
+    return {runs_.data() + runs_.size(), runs_.data() + runs_.size()};
+  }
+
+ private:
+  std::vector<std::string_view> runs_;
+};
+
+// The text of the line `whole` without its line end: the line feed and a
+// carriage return just before it.
+std::string_view WithoutLineEnd(std::string_view whole);
