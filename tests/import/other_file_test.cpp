@@ -181,9 +181,15 @@ TEST_F(OtherFileTest, IncludesStopBeyondTheDepthLimit) {
   const size_t files = cOtherFile::kMaxIncludeDepth + 3;
   std::string first;
   for (size_t i = 0; i < files; ++i) {
-    const std::string path = Write("f" + std::to_string(i) + ".txt",
-                                   "[>]N:" + std::to_string(i) + ",;\n[include]FILEPATH:f" +
-                                       std::to_string(i + 1) + ".txt,;\n");
+    std::string text = "[>]N:";
+    text += std::to_string(i);
+    text += ",;\n[include]FILEPATH:f";
+    text += std::to_string(i + 1);
+    text += ".txt,;\n";
+    std::string name = "f";
+    name += std::to_string(i);
+    name += ".txt";
+    const std::string path = Write(name, text);
     if (i == 0) first = path;
   }
   ASSERT_TRUE(Load(first, "[>][include]").ok());

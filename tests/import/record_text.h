@@ -10,14 +10,26 @@
 #include "common/unit_list.h"
 
 inline std::string UnitText(const cUnit& u) {
-  std::string text = u.act + "{";
-  for (const cInfo& e : u.entries()) text += e.cat + "=" + e.val + "<" + e.act + ">;";
-  return text + "}";
+  std::string text = u.act;
+  text += '{';
+  for (const cInfo& e : u.entries()) {
+    text += e.cat;
+    text += '=';
+    text += e.val;
+    text += '<';
+    text += e.act;
+    text += ">;";
+  }
+  text += '}';
+  return text;
 }
 
 inline std::string ListText(const cUnitList& list) {
   std::string text = list.sysType + ":";
-  for (size_t i = 0; i < list.size(); ++i) text += (i ? "|" : "") + UnitText(*list[i]);
+  for (size_t i = 0; i < list.size(); ++i) {
+    if (i > 0) text += '|';
+    text += UnitText(*list[i]);
+  }
   return text;
 }
 

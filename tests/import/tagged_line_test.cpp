@@ -12,7 +12,8 @@ std::string Lines(std::string_view text) {
   std::string joined;
   size_t pos = 0;
   for (bool first = true; auto line = NextTaggedLine(text, &pos); first = false) {
-    joined += (first ? "" : "|") + std::string(*line);
+    if (!first) joined += '|';
+    joined += *line;
   }
   return joined;
 }
