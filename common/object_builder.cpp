@@ -83,72 +83,66 @@ cObjectList cPrjCtrl::Make_ObjectList(const cUnitList& units, const cConList& co
 namespace {
 
 struct PairHash {
-  size_t operator()(const std::pair<const cUnit*, const cUnit*>& p) const {
-    const size_t a = std::hash<const cUnit*>()(p.first);
-    return a ^ (std::hash<const cUnit*>()(p.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
+  template <typename A, typename B>
+  size_t operator()(const std::pair<A, B>& p) const {
+    const size_t a = std::hash<A>()(p.first);
+    return a ^ (std::hash<B>()(p.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
   }
 };
 
-using PathsByEnds =
-    std::unordered_map<std::pair<const cUnit*, const cUnit*>, std::vector<size_t>, PairHash>;
+// Where paths can leave: the objects by their own unit, and the first pin of
+// every object for each member unit of "TYPE" "Pin" (a unit that is a member
+// twice takes its paths on its first pin only). A first pin that already
+// holds paths is passed over, so attaching again adds nothing.
+struct cPathExits {
+  std::unordered_map<const cUnit*, std::vector<cObject*>> objects_by_unit;
+  std::unordered_map<std::pair<const cObject*, const cUnit*>, cPin*, PairHash> first_pin;
 
-// Paths by their first and second unit, and by their last and second-to-last
-// unit, each group in path-list order.
-struct cPathEnds {
-  PathsByEnds forward;
-  PathsByEnds backward;
-
-  explicit cPathEnds(const cULList& paths) {
-    for (size_t i = 0; i < paths.size(); ++i) {
-      const cUnitList& p = paths[i];
-      if (p.size() < 2) continue;
-      forward[{p[0], p[1]}].push_back(i);
-      backward[{p[p.size() - 1], p[p.size() - 2]}].push_back(i);
+  explicit cPathExits(cObjectList& objects) {
+    for (cObject& o : objects) {
+      objects_by_unit[o.data].push_back(&o);
+      for (cPin& pin : o.pins) {
+        if (pin.unit->GetData(kw::TYPE) != kw::Pin) continue;
+        first_pin.try_emplace({&o, pin.unit}, pin.paths.empty() ? &pin : nullptr);
+      }
     }
   }
 
-  static const std::vector<size_t>& Of(const PathsByEnds& map, const cUnit* o, const cUnit* m) {
-    static const std::vector<size_t> kNone;
-    auto it = map.find({o, m});
-    return it == map.end() ? kNone : it->second;
+  // The pins through which a path that starts with `start`, `next` leaves.
+  template <typename F>
+  void ForEachPin(const cUnit* start, const cUnit* next, F&& f) const {
+    auto objects = objects_by_unit.find(start);
+    if (objects == objects_by_unit.end()) return;
+    for (const cObject* o : objects->second) {
+      auto pin = first_pin.find({o, next});
+      if (pin != first_pin.end() && pin->second != nullptr) f(*pin->second);
+    }
   }
 };
-
-// Gives `pin` the paths of both groups in path-list order; a path in both
-// is added forward first, then reversed.
-void Attach(cPin& pin, const cULList& paths, const std::vector<size_t>& fwd,
-            const std::vector<size_t>& bwd) {
-  size_t f = 0, b = 0;
-  while (f < fwd.size() || b < bwd.size()) {
-    if (b == bwd.size() || (f < fwd.size() && fwd[f] <= bwd[b])) {
-      pin.paths.Add(paths[fwd[f++]]);
-    } else {
-      pin.paths.AddList(CopyUAOrderReplace(paths[bwd[b++]]));
-    }
-  }
-}
 
 }  // namespace
 
 namespace cPathList2Object {
 
-// Gives the pins of one object their paths.
-void _Add_PathList2Object(cObject& o, const cULList& paths, const cPathEnds& ends) {
-  std::unordered_map<const cUnit*, cPin*> first_pin;
-  for (cPin& pin : o.pins) first_pin.try_emplace(pin.unit, &pin);
-  for (const cUnit* m : o.units) {
-    if (m->GetData(kw::TYPE) != kw::Pin) continue;
-    auto it = first_pin.find(m);
-    if (it == first_pin.end() || !it->second->paths.empty()) continue;
-    Attach(*it->second, paths, cPathEnds::Of(ends.forward, o.data, m),
-           cPathEnds::Of(ends.backward, o.data, m));
-  }
+// Gives one path to the pins it leaves through: as it runs to the pin of its
+// second unit in the object of its first, and reversed to the pin of its
+// second-to-last unit in the object of its last.
+void _Add_PathList2Object(const cUnitList& path, const cPathExits& exits) {
+  if (path.size() < 2) return;
+  const size_t n = path.size();
+  exits.ForEachPin(path[0], path[1], [&](cPin& pin) { pin.paths.Add(path); });
+  exits.ForEachPin(path[n - 1], path[n - 2],
+                   [&](cPin& pin) { pin.paths.AddList(CopyUAOrderReplace(path)); });
 }
 
 }  // namespace cPathList2Object
 
+// Attaching path by path gives every pin its paths in path-list order, a
+// path that leaves through a pin both ways forward first, as attaching pin
+// by pin over the whole path list would, without scanning the path list for
+// each pin.
 void cPL2OL::_link(cObjectList& objects, const cULList& paths) {
   if (paths.empty()) return;
-  const cPathEnds ends(paths);
-  for (cObject& o : objects) cPathList2Object::_Add_PathList2Object(o, paths, ends);
+  const cPathExits exits(objects);
+  for (const cUnitList& path : paths) cPathList2Object::_Add_PathList2Object(path, exits);
 }
