@@ -1,0 +1,178 @@
+#include "common/parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr size_t kMaxWorkers = 8;
+constexpr size_t kPiecesPerWorker = 4;
+
+// The first exception thrown by any thread, kept to rethrow on the caller's.
+class cFirstError {
+ public:
+  void Keep(std::exception_ptr e) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!error_) error_ = e;
+  }
+  void RethrowIfAny() {
+    if (error_) std::rethrow_exception(error_);
+  }
+
+ private:
+  std::mutex mutex_;
+  std::exception_ptr error_;
+};
+
+// Runs `work` on `count` new threads and joins them.
+void RunThreads(size_t count, const std::function<void()>& work) {
+  std::vector<std::jthread> threads;
+  threads.reserve(count);
+  for (size_t i = 0; i < count; ++i) threads.emplace_back(work);
+}
+
+}  // namespace
+
+size_t WorkerCount() {
+  const size_t hardware = std::thread::hardware_concurrency();
+  return std::clamp<size_t>(hardware, 1, kMaxWorkers);
+}
+
+size_t PieceCount(size_t work, size_t min_per_piece) {
+  const size_t wanted = work / std::max<size_t>(min_per_piece, 1);
+  return std::clamp<size_t>(wanted, 1, WorkerCount() * kPiecesPerWorker);
+}
+
+void ParallelFor(size_t n, const std::function<void(size_t)>& task) {
+  const size_t threads = std::min(n, WorkerCount());
+  if (threads <= 1) {
+    for (size_t i = 0; i < n; ++i) task(i);
+    return;
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> failed{false};
+  cFirstError error;
+  RunThreads(threads, [&] {
+    for (size_t i = next++; i < n && !failed; i = next++) {
+      try {
+        task(i);
+      } catch (...) {
+        error.Keep(std::current_exception());
+        failed = true;
+      }
+    }
+  });
+  error.RethrowIfAny();
+}
+
+namespace {
+
+// The pieces between the threads that make them and the one that takes
+// them: a ring of slots, piece i in slot i % size. A piece is made only once
+// the piece that used its slot before has been taken.
+class cPieceRing {
+ public:
+  explicit cPieceRing(size_t n, size_t size) : n_(n), slots_(size) {}
+
+  // The next piece to make, or n once all are handed out or work stopped.
+  size_t NextToMake() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [&] { return stopped_ || made_ == n_ || made_ < taken_ + slots_.size(); });
+    return stopped_ || made_ == n_ ? n_ : made_++;
+  }
+  // The emptied text of piece i's slot, to fill.
+  std::string TakeRoom(size_t i) {
+    std::string text = std::move(slots_[i % slots_.size()].text);
+    text.clear();
+    return text;
+  }
+  void Made(size_t i, std::string text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    cSlot& slot = slots_[i % slots_.size()];
+    slot.text = std::move(text);
+    slot.ready = true;
+    changed_.notify_all();
+  }
+  // Waits for piece `taken_`; null when work stopped.
+  const std::string* WaitNext() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    cSlot& slot = slots_[taken_ % slots_.size()];
+    changed_.wait(lock, [&] { return stopped_ || slot.ready; });
+    return stopped_ ? nullptr : &slot.text;
+  }
+  void Taken() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[taken_ % slots_.size()].ready = false;
+    ++taken_;
+    changed_.notify_all();
+  }
+  void Stop() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopped_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  struct cSlot {
+    std::string text;
+    bool ready = false;
+  };
+  const size_t n_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::vector<cSlot> slots_;
+  size_t made_ = 0;
+  size_t taken_ = 0;
+  bool stopped_ = false;
+};
+
+}  // namespace
+
+void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make,
+                 const std::function<void(const std::string&)>& take) {
+  const size_t workers = std::min(n, WorkerCount());
+  if (workers <= 1) {
+    std::string text;
+    for (size_t i = 0; i < n; ++i) {
+      text.clear();
+      make(i, text);
+      take(text);
+    }
+    return;
+  }
+  cPieceRing ring(n, workers * 2);
+  cFirstError error;
+  auto work = [&] {
+    try {
+      for (size_t i = ring.NextToMake(); i < n; i = ring.NextToMake()) {
+        std::string text = ring.TakeRoom(i);
+        make(i, text);
+        ring.Made(i, std::move(text));
+      }
+    } catch (...) {
+      error.Keep(std::current_exception());
+      ring.Stop();
+    }
+  };
+  {
+    std::vector<std::jthread> threads;  // joined when the block ends
+    try {
+      for (size_t t = 0; t < workers; ++t) threads.emplace_back(work);
+      for (size_t i = 0; i < n; ++i) {
+        const std::string* text = ring.WaitNext();
+        if (text == nullptr) break;
+        take(*text);
+        ring.Taken();
+      }
+    } catch (...) {
+      error.Keep(std::current_exception());
+      ring.Stop();
+    }
+  }
+  error.RethrowIfAny();
+}

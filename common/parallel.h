@@ -1,0 +1,29 @@
+#pragma once
+// Running independent pieces of work on several threads. Loading and saving
+// large projects cut their sections into pieces that parse or format apart;
+// the callers keep the pieces' order, so the result is the same bytes and the
+// same lists as one thread would make.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+
+// The number of threads the machine runs at once, at least 1 and at most 8.
+size_t WorkerCount();
+
+// How many pieces to cut `work` units of work into: one per
+// `min_per_piece` units, at least 1 and at most four per worker.
+size_t PieceCount(size_t work, size_t min_per_piece);
+
+// Calls task(i) for every i in [0, n), on up to WorkerCount() threads, and
+// returns when all calls have returned. Tasks must not touch each other's
+// data. When calls throw, the first exception is rethrown here once every
+// thread has stopped.
+void ParallelFor(size_t n, const std::function<void(size_t)>& task);
+
+// Makes the texts of pieces 0..n-1 with make(i, text) on worker threads and
+// hands each to take(text) on the calling thread, in piece order. `text`
+// arrives empty. Only a few pieces per worker are held at once, so memory
+// stays bounded however large the whole is. Exceptions as ParallelFor.
+void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make,
+                 const std::function<void(const std::string&)>& take);
