@@ -1,7 +1,11 @@
 #include "common/con_file.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "common/keywords.h"
 #include "common/line_format.h"
+#include "common/parallel.h"
 #include "common/unit.h"
 
 const std::string& Bool2String(bool b) { return b ? kw::BoolTrue : kw::BoolFalse; }
@@ -22,10 +26,25 @@ void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view t
   }
 }
 
+namespace {
+
+constexpr size_t kMinPieceBytes = 1 << 20;
+
+bool AnyLine(std::string_view, std::string_view) { return true; }
+
+}  // namespace
+
+// Large sections are read in pieces on several threads, then taken over in
+// piece order.
 void cCon2File::Load(const cSectionLines& lines, cConList& out) {
-  for (std::string_view line : lines) {
-    cCon c = _1Gyo2Con(line);
-    out.Add(nullptr, nullptr, std::move(c.keyA), std::move(c.keyB));
+  const size_t pieces = std::min(WorkerCount(), PieceCount(lines.bytes(), kMinPieceBytes));
+  const std::vector<cSectionLines> groups = lines.Split(pieces, AnyLine);
+  std::vector<std::vector<cCon>> read(groups.size());
+  ParallelFor(groups.size(), [&](size_t i) {
+    for (std::string_view line : groups[i]) read[i].push_back(_1Gyo2Con(line));
+  });
+  for (std::vector<cCon>& group : read) {
+    for (cCon& c : group) out.Add(nullptr, nullptr, std::move(c.keyA), std::move(c.keyB));
   }
 }
 

@@ -1,19 +1,47 @@
 #include "common/key_index.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "common/keywords.h"
+#include "common/parallel.h"
 #include "common/unit.h"
 
-cKeyIndex::cKeyIndex(const cUnitList& units) {
-  first_.reserve(units.size());
-  for (cUnit* u : units) {
-    auto [it, added] = first_.try_emplace(u->GetData(kw::KEY), Hit{u, false});
-    if (added) it->second.null_type = u->GetData(kw::TYPE) == kw::TypeNull;
-  }
+namespace {
+
+constexpr size_t kMinPieceUnits = 1 << 14;
+
+}  // namespace
+
+// First the keys and their hashes are read in pieces of the list, then each
+// shard takes its keys in list order, so the first unit of a key wins as in
+// one pass.
+cKeyIndex::cKeyIndex(const cUnitList& units)
+    : shards_(std::min(WorkerCount(), PieceCount(units.size(), kMinPieceUnits))) {
+  std::vector<std::pair<size_t, std::string_view>> keys(units.size());
+  const size_t pieces = shards_.size();
+  ParallelFor(pieces, [&](size_t k) {
+    const size_t end = units.size() * (k + 1) / pieces;
+    for (size_t i = units.size() * k / pieces; i < end; ++i) {
+      const std::string& key = units[i]->GetData(kw::KEY);
+      keys[i] = {Hash()(key), key};
+    }
+  });
+  ParallelFor(pieces, [&](size_t s) {
+    cShard& shard = shards_[s];
+    shard.reserve(units.size() / pieces + 1);
+    for (size_t i = 0; i < units.size(); ++i) {
+      if (ShardOf(keys[i].first) != s) continue;
+      auto [it, added] = shard.try_emplace(std::string(keys[i].second), Hit{units[i], false});
+      if (added) it->second.null_type = units[i]->GetData(kw::TYPE) == kw::TypeNull;
+    }
+  });
 }
 
 const cKeyIndex::Hit* cKeyIndex::Lookup(std::string_view key) const {
-  auto it = first_.find(key);
-  return it == first_.end() ? nullptr : &it->second;
+  const cShard& shard = shards_[ShardOf(Hash()(key))];
+  auto it = shard.find(key);
+  return it == shard.end() ? nullptr : &it->second;
 }
 
 cUnit* cKeyIndex::Find(std::string_view key) const {

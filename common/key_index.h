@@ -2,11 +2,14 @@
 // cKeyIndex answers cUnitList::SearchUnit(kw::KEY, key) for a whole unit list
 // in constant time: each "KEY" text maps to the first unit holding it, and
 // "NotHit" to the first unit without a "KEY" (that is what such a unit
-// reads). Built once; it does not follow later changes to the list.
+// reads). Built once; it does not follow later changes to the list. The
+// keys are filed in shards by their hash, each shard built on its own
+// thread from the units in list order.
 
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "common/unit_list.h"
 
@@ -30,6 +33,8 @@ class cKeyIndex {
     cUnit* unit;
     bool null_type;  // the unit's "TYPE" is "NULL"
   };
+  using cShard = std::unordered_map<std::string, Hit, Hash, std::equal_to<>>;
   const Hit* Lookup(std::string_view key) const;
-  std::unordered_map<std::string, Hit, Hash, std::equal_to<>> first_;
+  size_t ShardOf(size_t hash) const { return hash % shards_.size(); }
+  std::vector<cShard> shards_;
 };

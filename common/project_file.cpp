@@ -1,10 +1,12 @@
 #include "common/project_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "common/con_file.h"
 #include "common/keywords.h"
 #include "common/object_builder.h"
+#include "common/parallel.h"
 #include "common/path_file.h"
 #include "common/platform/file_io.h"
 #include "common/platform/message_box.h"
@@ -14,11 +16,24 @@
 
 namespace {
 
+constexpr size_t kMinPieceBytes = 1 << 20;
+constexpr size_t kMinPieceConnections = 1 << 14;
+
 // The item texts (tags cut off) of each section's lines, in file order.
 struct cSections {
   cSectionLines pp, fl, ul, cl, pl, rl, arl;
 
+  // Sorts the lines of `text`, cut into parts that are sorted apart.
   explicit cSections(std::string_view text) {
+    const size_t pieces = std::min(WorkerCount(), PieceCount(text.size(), kMinPieceBytes));
+    const std::vector<std::string_view> parts = SplitAtLines(text, pieces);
+    std::vector<cSections> sorted(parts.size());
+    ParallelFor(parts.size(), [&](size_t i) { sorted[i].Read(parts[i]); });
+    for (const cSections& part : sorted) Append(part);
+  }
+  cSections() = default;
+
+  void Read(std::string_view text) {
     for (size_t start = 0; start < text.size();) {
       const size_t feed = text.find('\n', start);
       const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
@@ -26,6 +41,16 @@ struct cSections {
       if (cSectionLines* section = SectionOf(WithoutLineEnd(whole))) section->Add(whole);
       start = end;
     }
+  }
+
+  void Append(const cSections& later) {
+    pp.Append(later.pp);
+    fl.Append(later.fl);
+    ul.Append(later.ul);
+    cl.Append(later.cl);
+    pl.Append(later.pl);
+    rl.Append(later.rl);
+    arl.Append(later.arl);
   }
 
   // The section that takes `line`, or null for a line of no section.
@@ -134,11 +159,19 @@ Status cPrjCtrl::Clear_PrjFile(const std::string& path) {
   });
 }
 
+// The lookups run in pieces on several threads; the misses then take their
+// units, one each, in connection order on this one.
 void cCL2UL::_link(const cKeyIndex& units, cConList& cons, cUnitArena& arena) {
+  const size_t pieces = PieceCount(cons.size(), kMinPieceConnections);
+  ParallelFor(pieces, [&](size_t k) {
+    const size_t end = cons.size() * (k + 1) / pieces;
+    for (size_t i = cons.size() * k / pieces; i < end; ++i) {
+      cons[i].A = units.Find(cons[i].keyA);
+      cons[i].B = units.Find(cons[i].keyB);
+    }
+  });
   for (cCon& c : cons) {
-    c.A = units.Find(c.keyA);
     if (c.A == nullptr) c.A = arena.NewNullUnit();
-    c.B = units.Find(c.keyB);
     if (c.B == nullptr) c.B = arena.NewNullUnit();
   }
 }

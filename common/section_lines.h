@@ -6,6 +6,7 @@
 // read, instead of holding one view per line of a file of a million lines.
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -17,8 +18,21 @@ class cSectionLines {
   // Adds the line `whole` (as the file holds it, with its line end if any),
   // whose tag names this section. The views point into the file text.
   void Add(std::string_view whole);
+  // Adds the lines of `later`, which come after these in the file.
+  void Append(const cSectionLines& later);
 
   bool empty() const { return runs_.empty(); }
+  // The bytes of all lines, tags and line ends included.
+  size_t bytes() const;
+
+  // Whether the lines may be cut between `prev` and `line` (item texts, as
+  // the iterator gives them).
+  using CutTest = std::function<bool(std::string_view prev, std::string_view line)>;
+  // The lines cut into at most `pieces` consecutive groups of about equal
+  // bytes, for readers that parse the groups apart. Each cut is placed at
+  // the first line, from the even share on, that `may_cut` accepts; no
+  // group is empty. Reading the groups one after the other gives the lines.
+  std::vector<cSectionLines> Split(size_t pieces, const CutTest& may_cut) const;
 
   // The lines as a text-mode reader sees them (a carriage return before the
   // line feed dropped), tags cut off.
@@ -50,9 +64,23 @@ class cSectionLines {
   }
 
  private:
+  struct cPlace {
+    size_t run;
+    size_t offset;  // of a line's start in the run
+  };
+  std::string_view LineAt(cPlace at) const;
+  std::string_view LineBefore(cPlace at) const;
+  cPlace FirstLineFrom(size_t byte) const;
+  bool NextLine(cPlace* at) const;
+  cSectionLines Between(cPlace from, cPlace to) const;
+
   std::vector<std::string_view> runs_;
 };
 
 // The text of the line `whole` without its line end: the line feed and a
 // carriage return just before it.
 std::string_view WithoutLineEnd(std::string_view whole);
+
+// `text` cut after line feeds into at most `pieces` consecutive parts of
+// about equal size; none is empty.
+std::vector<std::string_view> SplitAtLines(std::string_view text, size_t pieces);

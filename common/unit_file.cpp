@@ -1,9 +1,13 @@
 #include "common/unit_file.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "common/keywords.h"
 #include "common/line_format.h"
+#include "common/parallel.h"
 #include "common/string_helpers.h"
 #include "common/unit_arena.h"
 
@@ -119,10 +123,37 @@ class cPendingEntries {
 
 }  // namespace
 
-bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena,
-                    cUnitList& out) {
-  cUnitList read;
-  cUnit* filling = arena.New();
+namespace {
+
+constexpr size_t kMinPieceBytes = 1 << 20;
+
+// The number of the first "UnitNumber" item of `line` (last when `last`),
+// or nothing when the line has none or it holds no number.
+std::optional<int> UnitNumberOf(std::string_view line, bool last) {
+  std::optional<int> found;
+  bool seen = false;
+  ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
+    if (name != kw::UnitNumber || (seen && !last)) return;
+    seen = true;
+    found = ParseLeadingInt(value);
+  });
+  return found;
+}
+
+// Whether a new unit begins at `line`, whatever came before `prev`: the
+// line's first "UnitNumber" differs from the last one of `prev`.
+bool StartsNewUnit(std::string_view prev, std::string_view line) {
+  const std::optional<int> first = UnitNumberOf(line, false);
+  const std::optional<int> before = UnitNumberOf(prev, true);
+  return first && before && *first != *before;
+}
+
+// Reads the units of a group of lines into `read`. The first group starts
+// inside unit 0; a later group starts where a new unit begins, so its first
+// unit comes with its first "UnitNumber".
+bool LoadUnits(const cSectionLines& lines, bool first_group, cUnitArena& arena,
+               cUnitList& read) {
+  cUnit* filling = first_group ? arena.New() : nullptr;
   int filling_num = 0;
   cPendingEntries pending;
   cEntryFields fields;
@@ -137,9 +168,11 @@ bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena,
       const std::optional<int> num = ParseLeadingInt(value);
       if (!num) {
         failed = true;
-      } else if (*num != filling_num) {
-        pending.StoreTo(*filling);
-        read.Add(filling);
+      } else if (filling == nullptr || *num != filling_num) {
+        if (filling != nullptr) {
+          pending.StoreTo(*filling);
+          read.Add(filling);
+        }
         filling = arena.New();
         filling_num = *num;
       }
@@ -147,8 +180,36 @@ bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena,
     if (failed) return false;
     pending.Add(fields);
   }
+  if (filling == nullptr) return true;
   pending.StoreTo(*filling);
   if (!lines.empty()) read.Add(filling);
-  out.AddRange(read);
+  return true;
+}
+
+}  // namespace
+
+bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out) {
+  const size_t pieces = std::min(WorkerCount(), PieceCount(lines.bytes(), kMinPieceBytes));
+  return Load(lines, arena, out, pieces);
+}
+
+bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out,
+                    size_t pieces) {
+  const std::vector<cSectionLines> groups =
+      pieces > 1 ? lines.Split(pieces, StartsNewUnit) : std::vector<cSectionLines>{lines};
+  std::vector<cUnitArena*> arenas{&arena};
+  while (arenas.size() < groups.size()) arenas.push_back(&arena.NewShard());
+  std::vector<cUnitList> read(groups.size());
+  std::vector<char> ok(groups.size());
+  ParallelFor(groups.size(), [&](size_t i) {
+    ok[i] = LoadUnits(groups[i], i == 0, *arenas[i], read[i]);
+  });
+  for (char group_ok : ok) {
+    if (!group_ok) return false;
+  }
+  size_t total = out.size();
+  for (const cUnitList& group : read) total += group.size();
+  out.Reserve(total);
+  for (const cUnitList& group : read) out.AddRange(group);
   return true;
 }

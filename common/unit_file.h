@@ -40,6 +40,11 @@ class cUL2File {
   // number.
   [[nodiscard]] static bool Load(const cSectionLines& lines,
                                  cUnitArena& arena, cUnitList& out);
+  // Load, with the lines read in up to `pieces` groups on several threads
+  // (units of later groups made in shards of `arena`). The same units, in
+  // the same order, as reading them in one group.
+  [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena,
+                                 cUnitList& out, size_t pieces);
 };
 
 // The "UnitACT" item, "InfoNumber" and the ACT, CAT and VAL items of every

@@ -11,6 +11,8 @@
 
 #include "common/con_file.h"
 #include "common/keywords.h"
+#include "common/section_lines.h"
+#include "common/unit_file.h"
 #include "common/unit.h"
 
 namespace {
@@ -226,6 +228,56 @@ TEST(ProjectFileTest, UnitLineGrammar) {
     cProject prj;
     ASSERT_TRUE(Load(prj, c.text).ok());
     EXPECT_EQ(Describe(prj.units), c.units);
+  }
+}
+
+// The [UL_] lines of `text` as a section.
+cSectionLines UnitSection(std::string_view text) {
+  cSectionLines lines;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    end = end == std::string_view::npos ? text.size() : end + 1;
+    if (text.substr(start, 5) == "[UL_]") lines.Add(text.substr(start, end - start));
+    start = end;
+  }
+  return lines;
+}
+
+// Units read in groups on several threads are the units read at once, also
+// where numbers repeat, skip, change twice in a line or are left out.
+TEST(ProjectFileTest, UnitsReadInGroupsAreTheUnitsReadAtOnce) {
+  std::string text;
+  unsigned seed = 7;
+  auto next = [&seed](unsigned n) { return (seed = seed * 1103515245 + 12345) / 65536 % n; };
+  int num = 3;
+  for (int i = 0; i < 400; ++i) {
+    std::string items = "CAT:C" + std::to_string(next(4)) + ",VAL:v" + std::to_string(i) + ",;";
+    switch (next(8)) {
+      case 0: num += static_cast<int>(next(3)); break;  // may stay the same
+      case 1: num = static_cast<int>(next(5)); break;  // may go back
+      case 2: text += "[UL_]" + items + "\n"; continue;  // no number
+      case 3: items = "UnitNumber:" + std::to_string(num + 1) + "," + items; break;
+      case 4: text += "[CL_]KEY_A:a,KEY_B:b,;\r\n"; break;  // another section between
+      default: ++num;
+    }
+    text += "[UL_]UnitNumber:" + std::to_string(num) + "," + items + "\n";
+  }
+  const cSectionLines lines = UnitSection(text);
+  cUnitArena arena;
+  cUnitList at_once;
+  ASSERT_TRUE(cUL2File::Load(lines, arena, at_once, 1));
+  ASSERT_GT(at_once.size(), 100u);
+  for (size_t pieces = 2; pieces <= 40; pieces += 7) {
+    SCOPED_TRACE(pieces);
+    cUnitList in_groups;
+    ASSERT_TRUE(cUL2File::Load(lines, arena, in_groups, pieces));
+    EXPECT_EQ(Describe(in_groups), Describe(at_once));
+  }
+  const cSectionLines bad = UnitSection(text + "[UL_]UnitNumber:x,CAT:A,VAL:1,;\n");
+  for (size_t pieces : {1u, 8u}) {
+    cUnitList out;
+    EXPECT_FALSE(cUL2File::Load(bad, arena, out, pieces));
+    EXPECT_TRUE(out.empty());
   }
 }
 
