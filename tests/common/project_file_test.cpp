@@ -281,6 +281,31 @@ TEST(ProjectFileTest, UnitsReadInGroupsAreTheUnitsReadAtOnce) {
   }
 }
 
+// A project of several megabytes, which loading reads in pieces on several
+// threads, saves as the same bytes.
+TEST(ProjectFileTest, LargeProjectReadInPiecesSavesTheSameBytes) {
+  const int units = 20000;
+  std::string ul, cl, pl;
+  for (int u = 0; u < units; ++u) {
+    const std::string head = "[UL_]UnitNumber:" + std::to_string(u) + ",UnitACT:NON,InfoNumber:";
+    const std::string key = "K" + std::to_string(u);
+    ul += head + "0,ACT:NotHit,CAT:KEY,VAL:" + key + ",;\n";
+    ul += head + "1,ACT:NotHit,CAT:TYPE,VAL:Pin,;\n";
+    ul += head + "2,ACT:a" + std::to_string(u % 7) + ",CAT:NAME,VAL:pin number " + key + ",;\n";
+    const std::string next = "K" + std::to_string((u * 7919 + 1) % units);
+    cl += "[CL_]KEY_A:" + key + ",KEY_B:" + next + ",CON_A:" + key + ",CON_B:" + next +
+          ",AGAIN:false,;\n";
+    pl += "[PL_]PLKEY:" + key + ",PLKEY:" + next + ",PLKEY:K" + std::to_string(u / 3) + ",;\n";
+  }
+  const std::string text = "\n\n\n" + ul + "\n" + cl + "\n" + pl + "\n\n\n";
+  ASSERT_GT(text.size(), size_t{4} << 20);
+  cProject prj;
+  ASSERT_TRUE(Load(prj, text).ok());
+  EXPECT_EQ(prj.units.size(), static_cast<size_t>(units));
+  EXPECT_EQ(prj.cons[units - 1].B, prj.units[(units - 1) * 7919 % units + 1]);
+  EXPECT_TRUE(Write(prj) == text);
+}
+
 TEST(ProjectFileTest, ParameterUnitIgnoresNumbersAndOwnAttribute) {
   cProject prj;
   prj.params.SetData("B", "old");
