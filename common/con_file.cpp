@@ -6,24 +6,42 @@
 #include "common/keywords.h"
 #include "common/line_format.h"
 #include "common/parallel.h"
+#include "common/piece_writer.h"
 #include "common/unit.h"
 
 const std::string& Bool2String(bool b) { return b ? kw::BoolTrue : kw::BoolFalse; }
 
+namespace {
+
+// About a third of a megabyte of text per piece: connection lines run near
+// 90 bytes.
+constexpr size_t kConsPerPiece = 4096;
+
+// Appends the line of `c` unless its keyA is empty.
+void AppendConLine(std::string* line, const cCon& c, std::string_view tag) {
+  if (c.keyA.empty()) return;
+  line->append(tag);
+  AppendRawItem(line, kw::KEY_A, c.keyA);
+  AppendRawItem(line, kw::KEY_B, c.keyB);
+  if (c.A) AppendRawItem(line, kw::CON_A, c.A->GetData(kw::KEY));
+  if (c.B) AppendRawItem(line, kw::CON_B, c.B->GetData(kw::KEY));
+  AppendRawItem(line, kw::AGAIN, Bool2String(c.again));
+  *line += ";\n";
+}
+
+}  // namespace
+
 void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view tag) {
-  cLineWriter lines(out);
-  for (const cCon& c : cons) {
-    if (c.keyA.empty()) continue;
-    std::string& line = lines.text();
-    line.append(tag);
-    AppendRawItem(&line, kw::KEY_A, c.keyA);
-    AppendRawItem(&line, kw::KEY_B, c.keyB);
-    if (c.A) AppendRawItem(&line, kw::CON_A, c.A->GetData(kw::KEY));
-    if (c.B) AppendRawItem(&line, kw::CON_B, c.B->GetData(kw::KEY));
-    AppendRawItem(&line, kw::AGAIN, Bool2String(c.again));
-    line += ";\n";
-    lines.EndLine();
-  }
+  Text(out, cons, tag, kConsPerPiece);
+}
+
+void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view tag,
+                     size_t cons_per_piece) {
+  const std::vector<size_t> starts =
+      CutIntoPieces(cons.size(), cons_per_piece, [](size_t) { return size_t{1}; });
+  WritePieces(out, starts, [&](size_t first, size_t end, std::string& text) {
+    for (size_t i = first; i < end; ++i) AppendConLine(&text, cons[i], tag);
+  });
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // when set; never read back) and AGAIN. Loaded connections hold their keys
 // only; loading links their ends afterwards.
 
+#include <cstddef>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -16,6 +17,10 @@
 class cCon2File {
  public:
   static void Text(std::ostream& out, const cConList& cons, std::string_view tag);
+  // The same bytes, formatted on several threads in pieces of
+  // `cons_per_piece` connections.
+  static void Text(std::ostream& out, const cConList& cons, std::string_view tag,
+                   size_t cons_per_piece);
   // Appends one connection per line to `out` (ends unset, mark false).
   static void Load(const cSectionLines& lines, cConList& out);
   // The connection of one line's item text. An item without ":" carries

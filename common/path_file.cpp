@@ -6,17 +6,35 @@
 #include "common/keywords.h"
 #include "common/line_format.h"
 #include "common/parallel.h"
+#include "common/piece_writer.h"
 #include "common/unit.h"
 
+namespace {
+
+// About a third of a megabyte of text per piece: a path's key items run near
+// 25 bytes.
+constexpr size_t kPathKeysPerPiece = 16384;
+
+void AppendPathLine(std::string* line, const cUnitList& path, std::string_view tag) {
+  line->append(tag);
+  for (const cUnit* u : path) AppendRawItem(line, kw::PLKEY, u->GetData(kw::KEY));
+  *line += ";\n";
+}
+
+}  // namespace
+
 void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view tag) {
-  cLineWriter lines(out);
-  for (const cUnitList& path : paths) {
-    std::string& line = lines.text();
-    line.append(tag);
-    for (const cUnit* u : path) AppendRawItem(&line, kw::PLKEY, u->GetData(kw::KEY));
-    line += ";\n";
-    lines.EndLine();
-  }
+  Text(out, paths, tag, kPathKeysPerPiece);
+}
+
+void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view tag,
+                      size_t keys_per_piece) {
+  // A path weighs its keys and its line's tag and end.
+  const std::vector<size_t> starts =
+      CutIntoPieces(paths.size(), keys_per_piece, [&](size_t i) { return paths[i].size() + 1; });
+  WritePieces(out, starts, [&](size_t first, size_t end, std::string& text) {
+    for (size_t i = first; i < end; ++i) AppendPathLine(&text, paths[i], tag);
+  });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 // that name no unit (or one whose "TYPE" is "NULL"), and drops paths left
 // without units.
 
+#include <cstddef>
 #include <ostream>
 #include <string_view>
 
@@ -15,6 +16,10 @@
 class cPath2File {
  public:
   static void Text(std::ostream& out, const cULList& paths, std::string_view tag);
+  // The same bytes, formatted on several threads in pieces of about
+  // `keys_per_piece` keys each.
+  static void Text(std::ostream& out, const cULList& paths, std::string_view tag,
+                   size_t keys_per_piece);
   static void Load(const cSectionLines& lines, const cKeyIndex& units,
                    cULList& out);
 };

@@ -8,6 +8,7 @@
 #include "common/keywords.h"
 #include "common/line_format.h"
 #include "common/parallel.h"
+#include "common/piece_writer.h"
 #include "common/string_helpers.h"
 #include "common/unit_arena.h"
 
@@ -78,14 +79,30 @@ void cUL2File::Text(std::ostream& out, const cUnit& u, int unit_num, std::string
   WriteEntryLines(out, u, UnitHead(&head, unit_num, tag));
 }
 
+namespace {
+
+// About a third of a megabyte of text per piece: unit lines run near 80
+// bytes.
+constexpr size_t kUnitLinesPerPiece = 4096;
+
+}  // namespace
+
 void cUL2File::Text(std::ostream& out, const cUnitList& ul, std::string_view tag) {
-  cLineWriter lines(out);
-  std::string head;
-  int n = 0;
-  for (const cUnit* u : ul) {
-    AppendEntryLines(&lines.text(), *u, UnitHead(&head, n++, tag));
-    lines.EndLine();
-  }
+  Text(out, ul, tag, kUnitLinesPerPiece);
+}
+
+void cUL2File::Text(std::ostream& out, const cUnitList& ul, std::string_view tag,
+                    size_t lines_per_piece) {
+  // A unit weighs its lines and its head, so that units without entries
+  // count too.
+  const std::vector<size_t> starts = CutIntoPieces(
+      ul.size(), lines_per_piece, [&](size_t i) { return ul[i]->entries().size() + 1; });
+  WritePieces(out, starts, [&](size_t first, size_t end, std::string& text) {
+    std::string head;
+    for (size_t i = first; i < end; ++i) {
+      AppendEntryLines(&text, *ul[i], UnitHead(&head, static_cast<int>(i), tag));
+    }
+  });
 }
 
 namespace {

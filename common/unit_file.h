@@ -7,6 +7,7 @@
 // later line of the same category overwrites value and attribute in place.
 // "UnitACT" and "InfoNumber" are written but never applied.
 
+#include <cstddef>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -33,6 +34,10 @@ class cUL2File {
   // Writes every unit of `ul`, numbered from 0; a unit without entries
   // writes nothing but still takes its number.
   static void Text(std::ostream& out, const cUnitList& ul, std::string_view tag);
+  // The same bytes, formatted on several threads in pieces of about
+  // `lines_per_piece` lines each.
+  static void Text(std::ostream& out, const cUnitList& ul, std::string_view tag,
+                   size_t lines_per_piece);
   // Appends the units of a section's lines to `out`, new units made in
   // `arena`. A unit begins wherever "UnitNumber" changes, so units without
   // entries vanish, except a first one when the first number is not 0.
