@@ -44,19 +44,10 @@ void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view t
   });
 }
 
-namespace {
-
-constexpr size_t kMinPieceBytes = 1 << 20;
-
-bool AnyLine(std::string_view, std::string_view) { return true; }
-
-}  // namespace
-
 // Large sections are read in pieces on several threads, then taken over in
 // piece order.
 void cCon2File::Load(const cSectionLines& lines, cConList& out) {
-  const size_t pieces = std::min(WorkerCount(), PieceCount(lines.bytes(), kMinPieceBytes));
-  const std::vector<cSectionLines> groups = lines.Split(pieces, AnyLine);
+  const std::vector<cSectionLines> groups = lines.SplitForReaders();
   std::vector<std::vector<cCon>> read(groups.size());
   ParallelFor(groups.size(), [&](size_t i) {
     for (std::string_view line : groups[i]) read[i].push_back(_1Gyo2Con(line));

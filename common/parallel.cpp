@@ -12,6 +12,7 @@ namespace {
 
 constexpr size_t kMaxWorkers = 8;
 constexpr size_t kPiecesPerWorker = 4;
+constexpr size_t kReaderBytes = 1 << 20;
 
 // The first exception thrown by any thread, kept to rethrow on the caller's.
 class cFirstError {
@@ -46,6 +47,10 @@ size_t WorkerCount() {
 size_t PieceCount(size_t work, size_t min_per_piece) {
   const size_t wanted = work / std::max<size_t>(min_per_piece, 1);
   return std::clamp<size_t>(wanted, 1, WorkerCount() * kPiecesPerWorker);
+}
+
+size_t ReaderCount(size_t bytes) {
+  return std::min(WorkerCount(), PieceCount(bytes, kReaderBytes));
 }
 
 void ParallelFor(size_t n, const std::function<void(size_t)>& task) {

@@ -15,6 +15,10 @@ size_t WorkerCount();
 // `min_per_piece` units, at least 1 and at most four per worker.
 size_t PieceCount(size_t work, size_t min_per_piece);
 
+// How many threads read `bytes` of text: one per MiB, at most one per
+// worker.
+size_t ReaderCount(size_t bytes);
+
 // Calls task(i) for every i in [0, n), on up to WorkerCount() threads, and
 // returns when all calls have returned. Tasks must not touch each other's
 // data. When calls throw, the first exception is rethrown here once every

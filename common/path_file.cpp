@@ -39,10 +39,6 @@ void cPath2File::Text(std::ostream& out, const cULList& paths, std::string_view 
 
 namespace {
 
-constexpr size_t kMinPieceBytes = 1 << 20;
-
-bool AnyLine(std::string_view, std::string_view) { return true; }
-
 // The units of one path line; empty when no key names a unit.
 cUnitList ReadPath(std::string_view line, const cKeyIndex& units) {
   cUnitList path;
@@ -62,8 +58,7 @@ cUnitList ReadPath(std::string_view line, const cKeyIndex& units) {
 // Large sections are read in pieces on several threads, then taken over in
 // piece order.
 void cPath2File::Load(const cSectionLines& lines, const cKeyIndex& units, cULList& out) {
-  const size_t pieces = std::min(WorkerCount(), PieceCount(lines.bytes(), kMinPieceBytes));
-  const std::vector<cSectionLines> groups = lines.Split(pieces, AnyLine);
+  const std::vector<cSectionLines> groups = lines.SplitForReaders();
   std::vector<std::vector<cUnitList>> read(groups.size());
   ParallelFor(groups.size(), [&](size_t i) {
     for (std::string_view line : groups[i]) {

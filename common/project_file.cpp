@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr size_t kMinPieceBytes = 1 << 20;
 constexpr size_t kMinPieceConnections = 1 << 14;
 
 // The item texts (tags cut off) of each section's lines, in file order.
@@ -25,8 +24,7 @@ struct cSections {
 
   // Sorts the lines of `text`, cut into parts that are sorted apart.
   explicit cSections(std::string_view text) {
-    const size_t pieces = std::min(WorkerCount(), PieceCount(text.size(), kMinPieceBytes));
-    const std::vector<std::string_view> parts = SplitAtLines(text, pieces);
+    const std::vector<std::string_view> parts = SplitAtLines(text, ReaderCount(text.size()));
     std::vector<cSections> sorted(parts.size());
     ParallelFor(parts.size(), [&](size_t i) { sorted[i].Read(parts[i]); });
     for (const cSections& part : sorted) Append(part);

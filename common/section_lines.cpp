@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/parallel.h"
+
 std::string_view WithoutLineEnd(std::string_view whole) {
   if (whole.empty() || whole.back() != '\n') return whole;
   whole.remove_suffix(1);
@@ -135,6 +137,10 @@ cSectionLines cSectionLines::Between(cPlace from, cPlace to) const {
     if (end > begin) part.runs_.push_back(runs_[r].substr(begin, end - begin));
   }
   return part;
+}
+
+std::vector<cSectionLines> cSectionLines::SplitForReaders(const CutTest& may_cut) const {
+  return Split(ReaderCount(bytes()), may_cut);
 }
 
 // Each cut is searched from its even share or from the line after the last

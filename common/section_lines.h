@@ -33,6 +33,9 @@ class cSectionLines {
   // the first line, from the even share on, that `may_cut` accepts; no
   // group is empty. Reading the groups one after the other gives the lines.
   std::vector<cSectionLines> Split(size_t pieces, const CutTest& may_cut) const;
+  // Split into as many groups as threads should read these lines.
+  std::vector<cSectionLines> SplitForReaders(const CutTest& may_cut = AnyLine) const;
+  static bool AnyLine(std::string_view, std::string_view) { return true; }
 
   // The lines as a text-mode reader sees them (a carriage return before the
   // line feed dropped), tags cut off.

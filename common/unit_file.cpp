@@ -142,8 +142,6 @@ class cPendingEntries {
 
 namespace {
 
-constexpr size_t kMinPieceBytes = 1 << 20;
-
 // The number of the first "UnitNumber" item of `line` (last when `last`),
 // or nothing when the line has none or it holds no number.
 std::optional<int> UnitNumberOf(std::string_view line, bool last) {
@@ -206,8 +204,7 @@ bool LoadUnits(const cSectionLines& lines, bool first_group, cUnitArena& arena,
 }  // namespace
 
 bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out) {
-  const size_t pieces = std::min(WorkerCount(), PieceCount(lines.bytes(), kMinPieceBytes));
-  return Load(lines, arena, out, pieces);
+  return Load(lines, arena, out, ReaderCount(lines.bytes()));
 }
 
 bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out,
