@@ -1,6 +1,7 @@
 #include "common/con_file.h"
 
 #include <algorithm>
+#include <numeric>
 #include <vector>
 
 #include "common/keywords.h"
@@ -44,17 +45,22 @@ void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view t
   });
 }
 
-// Large sections are read in pieces on several threads, then taken over in
-// piece order.
+// Large sections are read in pieces on several threads, each filling its
+// own stretch of new connections in place: one line makes one connection.
 void cCon2File::Load(const cSectionLines& lines, cConList& out) {
   const std::vector<cSectionLines> groups = lines.SplitForReaders();
-  std::vector<std::vector<cCon>> read(groups.size());
+  std::vector<size_t> first(groups.size() + 1);
+  ParallelFor(groups.size(), [&](size_t i) { first[i + 1] = groups[i].CountLines(); });
+  first[0] = out.AddBlank(std::accumulate(first.begin(), first.end(), size_t{0}));
+  for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
   ParallelFor(groups.size(), [&](size_t i) {
-    for (std::string_view line : groups[i]) read[i].push_back(_1Gyo2Con(line));
+    size_t at = first[i];
+    for (std::string_view line : groups[i]) {
+      cCon c = _1Gyo2Con(line);
+      out[at].keyA = std::move(c.keyA);
+      out[at++].keyB = std::move(c.keyB);
+    }
   });
-  for (std::vector<cCon>& group : read) {
-    for (cCon& c : group) out.Add(nullptr, nullptr, std::move(c.keyA), std::move(c.keyB));
-  }
 }
 
 cCon cCon2File::_1Gyo2Con(std::string_view items) {

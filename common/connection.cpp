@@ -6,6 +6,12 @@ void cConList::Add(cUnit* a, cUnit* b, std::string keyA, std::string keyB) {
   cons_.push_back(cCon{a, b, std::move(keyA), std::move(keyB), false});
 }
 
+size_t cConList::AddBlank(size_t n) {
+  const size_t first = cons_.size();
+  cons_.resize(first + n);
+  return first;
+}
+
 void cConList::AddRange(const cConList& p) {
   assert(&p != this);
   for (const cCon& c : p.cons_) {

@@ -34,6 +34,9 @@ class cConList {
   void Add(cUnit* a, cUnit* b, std::string keyA, std::string keyB);
   // Appends a new connection with `c`'s ends and keys, the mark false.
   void Add(const cCon& c) { Add(c.A, c.B, c.keyA, c.keyB); }
+  // Appends `n` connections without keys or ends, for a reader to fill in
+  // place; returns the index of the first.
+  size_t AddBlank(size_t n);
   // Appends a copy of every connection of `p`; a connection with only one
   // end set is copied with neither, for loading to resolve from the keys.
   void AddRange(const cConList& p);

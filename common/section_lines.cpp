@@ -72,6 +72,15 @@ size_t cSectionLines::bytes() const {
   return total;
 }
 
+size_t cSectionLines::CountLines() const {
+  size_t lines = 0;
+  for (std::string_view run : runs_) {
+    lines += static_cast<size_t>(std::count(run.begin(), run.end(), '\n'));
+    if (run.back() != '\n') ++lines;
+  }
+  return lines;
+}
+
 namespace {
 
 // The item text of the line that starts `rest`.

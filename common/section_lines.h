@@ -24,6 +24,8 @@ class cSectionLines {
   bool empty() const { return runs_.empty(); }
   // The bytes of all lines, tags and line ends included.
   size_t bytes() const;
+  // The number of lines.
+  size_t CountLines() const;
 
   // Whether the lines may be cut between `prev` and `line` (item texts, as
   // the iterator gives them).

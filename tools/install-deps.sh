@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quillmark needs, when the machine lacks
-# it: a C++ compiler, CMake, GoogleTest. Uses Debian's packages.
+# it: a C++ compiler, CMake, GoogleTest, jemalloc. Uses Debian's packages.
 set -euo pipefail
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v make >/dev/null || missing+=(make)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
+dpkg-query -W -f='${Status}' libjemalloc-dev 2>/dev/null | grep -q "ok installed" ||
+  missing+=(libjemalloc-dev)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "installing: ${missing[*]}"
   sudo_cmd=""
