@@ -2,133 +2,151 @@
 //
 // The inclusion filter asks, for every path A, whether some longer path B
 // starts with A's "KEY" sequence, read from B's start or from B's end.
-// Comparing every pair costs O(paths^2 * length); instead every path is
-// inserted into a trie of key sequences twice, forward and reversed. A path
-// is then included in a longer one exactly when the trie node its own
-// sequence ends at has a child: only a longer sequence can continue past it,
-// and paths of equal length (even identical or mutually reversed ones) never
-// drop each other. The cost is linear in the total length of the paths.
+// Comparing every pair costs O(paths^2 * length). Instead every path's
+// whole sequence is filed under a hash, and every proper start of every
+// path, read both ways, is looked up among them: a hit of the same length
+// whose keys compare equal drops that path. Paths of equal length (even
+// identical or mutually reversed ones) never drop each other. The cost is
+// linear in the total length of the paths, and the starts are looked up on
+// several threads; the hashes only find candidates, the keys decide.
 
+#include <algorithm>
+#include <atomic>
+#include <bit>
 #include <cstdint>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "common/keywords.h"
+#include "common/parallel.h"
 #include "common/ul_list.h"
 #include "common/unit.h"
 
 namespace {
 
-// Numbers the distinct "KEY" texts, so that units with equal keys compare
-// equal whatever unit holds them.
-// Paths share their units, so each unit's number is looked up once.
-class cKeyNumbers {
+constexpr size_t kMinPiecePaths = 1 << 12;
+
+// Spreads the bits of a hash (the final mix of MurmurHash3).
+uint64_t Mix(uint64_t x) {
+  x ^= x >> 33;
+  x *= 0xff51afd7ed558ccdULL;
+  x ^= x >> 33;
+  return x;
+}
+
+// The hash of a key sequence, one key longer: H(k1..kj) = H(k1..kj-1) * B + h(kj).
+uint64_t Extend(uint64_t hash, uint64_t key) {
+  constexpr uint64_t kBase = 0x9e3779b97f4a7c15ULL;
+  return hash * kBase + key;
+}
+
+// The hashes of the "KEY" texts of a path's units, in path order.
+void KeyHashes(const cUnitList& path, std::vector<uint64_t>* hashes) {
+  hashes->clear();
+  for (const cUnit* u : path) {
+    hashes->push_back(Mix(std::hash<std::string_view>()(u->GetData(kw::KEY))));
+  }
+}
+
+uint64_t WholeHash(const std::vector<uint64_t>& keys) {
+  uint64_t hash = 0;
+  for (uint64_t key : keys) hash = Extend(hash, key);
+  return hash;
+}
+
+// The paths by the hash of their whole key sequence: an open-addressing
+// table of each hash's first path, and a chain to the next path with the
+// same hash.
+class cPathsByHash {
  public:
-  uint32_t Of(const cUnit* u) {
-    auto [known, added] = by_unit_.try_emplace(u, 0);
-    if (added) {
-      const std::string& key = u->GetData(kw::KEY);
-      known->second = ids_.try_emplace(key, static_cast<uint32_t>(ids_.size())).first->second;
+  explicit cPathsByHash(const std::vector<uint64_t>& whole)
+      : slots_(std::bit_ceil(2 * whole.size() + 2)), next_(whole.size(), kNone) {
+    for (size_t p = whole.size(); p-- > 0;) {
+      Slot& slot = slots_[SlotOf(whole[p])];
+      next_[p] = slot.first;
+      slot = Slot{whole[p], static_cast<uint32_t>(p)};
     }
-    return known->second;
+  }
+
+  // Calls f(p) for every path p whose whole hash is `hash`, in path order.
+  template <typename F>
+  void ForEach(uint64_t hash, F&& f) const {
+    const Slot& slot = slots_[SlotOf(hash)];
+    for (uint32_t p = slot.first; p != kNone; p = next_[p]) f(p);
   }
 
  private:
-  std::unordered_map<const cUnit*, uint32_t> by_unit_;
-  std::unordered_map<std::string_view, uint32_t> ids_;
-};
-
-// The trie's edges, (node, key) -> child, in one open-addressing table: a
-// node-based map would cost an allocation and a cache miss per edge, and a
-// long path list has millions of edges.
-class cEdgeTable {
- public:
-  cEdgeTable() : slots_(kFirstSize, Slot{kEmpty, 0}) {}
-
-  // The child at `edge`; when there is none yet it becomes `next`, and
-  // `*added` is set.
-  uint32_t FindOrAdd(uint64_t edge, uint32_t next, bool* added) {
-    if (2 * (used_ + 1) > slots_.size()) Grow();
-    Slot& slot = Find(edge);
-    *added = slot.edge == kEmpty;
-    if (*added) {
-      slot = Slot{edge, next};
-      ++used_;
-    }
-    return slot.child;
-  }
-
- private:
-  // No edge: node numbers stay far below 2^32 - 1.
-  static constexpr uint64_t kEmpty = ~uint64_t{0};
-  static constexpr size_t kFirstSize = 1024;
+  static constexpr uint32_t kNone = ~uint32_t{0};
   struct Slot {
-    uint64_t edge;
-    uint32_t child;
+    uint64_t hash = 0;
+    uint32_t first = kNone;
   };
 
-  // The slot of `edge`, or the empty slot where it belongs.
-  Slot& Find(uint64_t edge) {
+  // The slot of `hash`, or the empty slot where it belongs.
+  size_t SlotOf(uint64_t hash) const {
     const size_t mask = slots_.size() - 1;
-    for (size_t i = Mix(edge) & mask;; i = (i + 1) & mask) {
-      if (slots_[i].edge == edge || slots_[i].edge == kEmpty) return slots_[i];
+    for (size_t i = Mix(hash) & mask;; i = (i + 1) & mask) {
+      if (slots_[i].first == kNone || slots_[i].hash == hash) return i;
     }
-  }
-
-  void Grow() {
-    std::vector<Slot> old(2 * slots_.size(), Slot{kEmpty, 0});
-    old.swap(slots_);
-    for (const Slot& s : old) {
-      if (s.edge != kEmpty) Find(s.edge) = s;
-    }
-  }
-
-  // Spreads the bits of an edge over the table (the final mix of MurmurHash3).
-  static size_t Mix(uint64_t x) {
-    x ^= x >> 33;
-    x *= 0xff51afd7ed558ccdULL;
-    x ^= x >> 33;
-    return static_cast<size_t>(x);
   }
 
   std::vector<Slot> slots_;  // a power of two in size, at most half full
-  size_t used_ = 0;
+  std::vector<uint32_t> next_;
 };
 
-class cKeyTrie {
- public:
-  // `units` is the total length of the sequences to insert.
-  explicit cKeyTrie(size_t units) : has_child_(1, false) { has_child_.reserve(2 * units + 1); }
-
-  // Inserts `keys` read forward (or backward) and returns the final node.
-  uint32_t Insert(const std::vector<uint32_t>& keys, bool backward) {
-    uint32_t node = 0;
-    const size_t n = keys.size();
-    for (size_t i = 0; i < n; ++i) {
-      node = Child(node, keys[backward ? n - 1 - i : i]);
-    }
-    return node;
+// Whether `a`'s keys are the first a.size() keys of `b`, read backward
+// when `backward`.
+bool StartsWith(const cUnitList& b, const cUnitList& a, bool backward) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    const cUnit* other = b[backward ? b.size() - 1 - i : i];
+    if (a[i] != other && a[i]->GetData(kw::KEY) != other->GetData(kw::KEY)) return false;
   }
+  return true;
+}
 
-  bool HasChild(uint32_t node) const { return has_child_[node]; }
+// Calls task(first, end) for pieces of [0, n) on several threads.
+void ForPieces(size_t n, const std::function<void(size_t, size_t)>& task) {
+  const size_t pieces = PieceCount(n, kMinPiecePaths);
+  ParallelFor(pieces, [&](size_t k) { task(n * k / pieces, n * (k + 1) / pieces); });
+}
 
- private:
-  uint32_t Child(uint32_t node, uint32_t key) {
-    const uint64_t edge = (static_cast<uint64_t>(node) << 32) | key;
-    bool added = false;
-    const uint32_t child =
-        edges_.FindOrAdd(edge, static_cast<uint32_t>(has_child_.size()), &added);
-    if (added) {
-      has_child_[node] = true;
-      has_child_.push_back(false);
+// Marks every path that the inclusion filter drops.
+std::vector<char> IncludedPaths(const std::vector<cUnitList>& paths) {
+  std::vector<uint64_t> whole(paths.size());
+  ForPieces(paths.size(), [&](size_t first, size_t end) {
+    std::vector<uint64_t> keys;
+    for (size_t p = first; p < end; ++p) {
+      KeyHashes(paths[p], &keys);
+      whole[p] = WholeHash(keys);
     }
-    return child;
-  }
-
-  cEdgeTable edges_;
-  std::vector<bool> has_child_;
-};
+  });
+  const cPathsByHash by_hash(whole);
+  std::vector<std::atomic<bool>> dropped(paths.size());
+  ForPieces(paths.size(), [&](size_t first, size_t end) {
+    std::vector<uint64_t> keys;
+    for (size_t b = first; b < end; ++b) {
+      KeyHashes(paths[b], &keys);
+      const size_t n = keys.size();
+      for (bool backward : {false, true}) {
+        uint64_t hash = 0;
+        for (size_t j = 1; j < n; ++j) {
+          hash = Extend(hash, keys[backward ? n - j : j - 1]);
+          by_hash.ForEach(hash, [&](uint32_t a) {
+            if (paths[a].size() != j || dropped[a].load(std::memory_order_relaxed)) return;
+            if (StartsWith(paths[b], paths[a], backward)) dropped[a] = true;
+          });
+        }
+      }
+    }
+  });
+  // The empty sequence starts every longer one.
+  const bool any_unit = std::any_of(paths.begin(), paths.end(),
+                                    [](const cUnitList& p) { return !p.empty(); });
+  std::vector<char> marks(paths.size());
+  for (size_t p = 0; p < paths.size(); ++p) marks[p] = dropped[p] || (any_unit && paths[p].empty());
+  return marks;
+}
 
 bool TurnsBack(const cUnitList& path) {
   for (size_t i = 0; i + 2 < path.size(); ++i) {
@@ -142,36 +160,35 @@ bool TurnsBack(const cUnitList& path) {
   return false;
 }
 
+// Marks every path that the turn-back filter drops.
+std::vector<char> TurningBackPaths(const std::vector<cUnitList>& paths) {
+  std::vector<char> marks(paths.size());
+  ForPieces(paths.size(), [&](size_t first, size_t end) {
+    for (size_t p = first; p < end; ++p) marks[p] = TurnsBack(paths[p]);
+  });
+  return marks;
+}
+
 }  // namespace
 
+cULList cULList::Unmarked(const std::vector<char>& dropped) const {
+  cULList result;
+  result.lists_.reserve(static_cast<size_t>(std::count(dropped.begin(), dropped.end(), 0)));
+  for (size_t p = 0; p < lists_.size(); ++p) {
+    if (!dropped[p]) result.Add(lists_[p]);
+  }
+  return result;
+}
+
+// Both filters look at each path alone and at the whole input list, so the
+// paths that survive them one after the other are those that neither drops.
 cULList cULList::SimplifyPaths() const {
-  return DelIncludedPath().DelTurnBackPath();
+  std::vector<char> dropped = IncludedPaths(lists_);
+  const std::vector<char> turning = TurningBackPaths(lists_);
+  for (size_t p = 0; p < dropped.size(); ++p) dropped[p] = dropped[p] || turning[p];
+  return Unmarked(dropped);
 }
 
-cULList cULList::DelIncludedPath() const {
-  size_t total_units = 0;
-  for (const cUnitList& path : lists_) total_units += path.size();
-  cKeyNumbers numbers;
-  cKeyTrie trie(total_units);
-  std::vector<uint32_t> end_node(lists_.size());
-  std::vector<uint32_t> keys;
-  for (size_t p = 0; p < lists_.size(); ++p) {
-    keys.clear();
-    for (const cUnit* u : lists_[p]) keys.push_back(numbers.Of(u));
-    end_node[p] = trie.Insert(keys, false);
-    trie.Insert(keys, true);
-  }
-  cULList result;
-  for (size_t p = 0; p < lists_.size(); ++p) {
-    if (!trie.HasChild(end_node[p])) result.Add(lists_[p]);
-  }
-  return result;
-}
+cULList cULList::DelIncludedPath() const { return Unmarked(IncludedPaths(lists_)); }
 
-cULList cULList::DelTurnBackPath() const {
-  cULList result;
-  for (const cUnitList& path : lists_) {
-    if (!TurnsBack(path)) result.Add(path);
-  }
-  return result;
-}
+cULList cULList::DelTurnBackPath() const { return Unmarked(TurningBackPaths(lists_)); }

@@ -47,5 +47,8 @@ class cULList {
   cULList DelTurnBackPath() const;
 
  private:
+  // Copies of the lists not marked in `dropped` (one mark per list).
+  cULList Unmarked(const std::vector<char>& dropped) const;
+
   std::vector<cUnitList> lists_;
 };
