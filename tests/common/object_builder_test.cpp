@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/keywords.h"
@@ -109,6 +111,79 @@ TEST_F(ObjectBuilderTest, PinConnectedToTwoNetsIsAMemberOfBoth) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(Members(objects[0]), (Units{n1, pin}));
   EXPECT_EQ(Members(objects[1]), (Units{n2, pin}));
+}
+
+// The objects as whole scans give them: per part every unit of the list,
+// per net every connection.
+struct ScannedObject {
+  cUnit* data;
+  Units units;
+  Units pins;
+  std::string type;
+};
+
+std::vector<ScannedObject> ScanObjects(const cUnitList& units, const cConList& cons) {
+  std::vector<ScannedObject> out;
+  for (cUnit* u : units) {
+    const std::string& type = u->GetData(kw::TYPE);
+    if (type == kw::Ref) {
+      ScannedObject& o = out.emplace_back(ScannedObject{u, {}, {}, "Part"});
+      for (cUnit* v : units) {
+        if (v->GetData(kw::TYPE) == kw::Ref || v->GetData(kw::DEVKEY) != u->GetData(kw::KEY)) continue;
+        o.units.push_back(v);
+        o.pins.push_back(v);
+      }
+    } else if (type == kw::Net) {
+      ScannedObject& o = out.emplace_back(ScannedObject{u, {u}, {}, "Net"});
+      for (const cCon& c : cons) {
+        cUnit* other = c.A == u ? c.B : c.B == u ? c.A : nullptr;
+        if (other == nullptr) continue;
+        o.units.push_back(other);
+        o.pins.push_back(other);
+      }
+    }
+  }
+  return out;
+}
+
+// A project of parts, pins and nets drawn at random, with the odd cases the
+// indexes must keep apart: units listed twice, parts sharing a key, parts
+// without members, units without "DEVKEY", nets joined to themselves and
+// connections at units that are no object.
+TEST_F(ObjectBuilderTest, PiecesGiveTheObjectsOfWholeScans) {
+  std::mt19937 random(7);
+  auto pick = [&](const Units& from) { return from[random() % from.size()]; };
+  Units parts;
+  Units nets;
+  Units pins;
+  for (int i = 0; i < 40; ++i) parts.push_back(Add("Ref", "P" + std::to_string(i % 37)));
+  for (int i = 0; i < 60; ++i) nets.push_back(Add("Net", "N" + std::to_string(i), "P3"));
+  for (int i = 0; i < 400; ++i) {
+    const std::string devkey = i % 50 == 0 ? "" : "P" + std::to_string(random() % 45);
+    pins.push_back(Add(i % 30 == 0 ? "Other" : "Pin", "X" + std::to_string(i), devkey));
+  }
+  for (int i = 0; i < 30; ++i) units_.Add(pick(i % 2 ? parts : i % 3 ? nets : pins));
+  parts.push_back(Add("Ref", "Lonely"));
+  for (int i = 0; i < 900; ++i) {
+    cUnit* net = i % 9 == 0 ? pick(pins) : pick(nets);
+    cUnit* other = i % 40 == 0 ? net : i % 25 == 0 ? pick(parts) : pick(pins);
+    if (i % 2 == 0) std::swap(net, other);
+    Connect(net, other);
+  }
+  const std::vector<ScannedObject> expected = ScanObjects(units_, cons_);
+
+  for (size_t min_per_piece : {size_t{1}, size_t{300}, size_t{100000}}) {
+    SCOPED_TRACE(min_per_piece);
+    const cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_, min_per_piece);
+    ASSERT_EQ(objects.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(objects[i].data, expected[i].data);
+      EXPECT_EQ(Members(objects[i]), expected[i].units);
+      EXPECT_EQ(PinUnits(objects[i]), expected[i].pins);
+      EXPECT_EQ(objects[i].GetObjectType(), expected[i].type);
+    }
+  }
 }
 
 TEST_F(ObjectBuilderTest, PathsGoToThePinsTheyLeaveThrough) {
