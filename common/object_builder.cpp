@@ -6,6 +6,10 @@
 
 #include "common/object_builder.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -20,21 +24,13 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
+// What a unit is to the build: a part ("TYPE" "Ref"), a net or neither.
 enum class cKind : unsigned char { kOther, kPart, kNet };
 
-// What the build reads of a unit, read once: whether it is a part ("TYPE"
-// "Ref"), a net or neither, and the text that ties it to parts: a part's own
-// "KEY", any other unit's "DEVKEY". `key` points into the unit, so it holds
-// only until an entry is added to the unit.
-struct cUnitFacts {
-  cKind kind = cKind::kOther;
-  std::string_view key;
-};
-
-cUnitFacts ReadFacts(const cUnit& u) {
+cKind KindOf(const cUnit& u) {
   const std::string& type = u.GetData(kw::TYPE);
-  if (type == kw::Ref) return {cKind::kPart, u.GetData(kw::KEY)};
-  return {type == kw::Net ? cKind::kNet : cKind::kOther, u.GetData(kw::DEVKEY)};
+  if (type == kw::Ref) return cKind::kPart;
+  return type == kw::Net ? cKind::kNet : cKind::kOther;
 }
 
 // The items [begin, end) of piece `p` when `n` items are cut into `pieces`.
@@ -46,42 +42,106 @@ cRange PieceRange(size_t n, size_t pieces, size_t p) {
   return {n * p / pieces, n * (p + 1) / pieces};
 }
 
-// The facts of every unit of the list, read in pieces on several threads.
-std::vector<cUnitFacts> ReadAllFacts(const cUnitList& units, size_t min_per_piece) {
-  std::vector<cUnitFacts> facts(units.size());
+// Runs `alone` on one thread while task(0..n-1) run on the others.
+void RunBeside(const std::function<void()>& alone, size_t n,
+               const std::function<void(size_t)>& task) {
+  ParallelFor(n + 1, [&](size_t i) { i == 0 ? alone() : task(i - 1); });
+}
+
+// The kind of every unit of the list, read in pieces on several threads.
+std::vector<cKind> KindsOf(const cUnitList& units, size_t min_per_piece) {
+  std::vector<cKind> kinds(units.size());
   const size_t pieces = PieceCount(units.size(), min_per_piece);
   ParallelFor(pieces, [&](size_t p) {
     const cRange r = PieceRange(units.size(), pieces, p);
-    for (size_t i = r.begin; i < r.end; ++i) facts[i] = ReadFacts(*units[i]);
+    for (size_t i = r.begin; i < r.end; ++i) kinds[i] = KindOf(*units[i]);
   });
-  return facts;
+  return kinds;
 }
 
-// The objects that share a key (a text or a unit), each chain in object
-// order: the head per key in a hash table, then the next object per object.
+// The first object of every key (a text or a unit): an open-addressing
+// table with linear probing, sized once to stay at most half full.
 template <typename Key>
-class cObjectChains {
+class cFirstObjects {
  public:
-  explicit cObjectChains(size_t objects) : next_(objects, kNone) {}
+  explicit cFirstObjects(size_t keys) : slots_(2 * keys + 1) {}
 
-  // Puts object `i` at the front of `key`'s chain: adding objects from last
-  // to first leaves every chain in object order.
-  void PushFront(const Key& key, size_t i) {
-    auto [head, added] = heads_.try_emplace(key, i);
-    if (added) return;
-    next_[i] = head->second;
-    head->second = i;
+  // The first object of `key`, to read or set; kNone for a new key.
+  size_t& operator[](const Key& key) {
+    cSlot& slot = slots_[Probe(key)];
+    slot.key = key;
+    return slot.first;
   }
+  size_t Find(const Key& key) const { return slots_[Probe(key)].first; }
+
+ private:
+  struct cSlot {
+    Key key{};
+    size_t first = kNone;
+  };
+  static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
+  static uint64_t Hash(const cUnit* key) { return reinterpret_cast<std::uintptr_t>(key); }
+
+  // The slot holding `key`, or the empty slot where it goes. The mixed
+  // hash's high half, scaled to the table, picks the first slot to try.
+  size_t Probe(const Key& key) const {
+    const uint64_t mixed = Hash(key) * 0x9e3779b97f4a7c15ULL;
+    size_t i = static_cast<size_t>(((mixed >> 32) * slots_.size()) >> 32);
+    while (slots_[i].first != kNone && slots_[i].key != key) {
+      if (++i == slots_.size()) i = 0;
+    }
+    return i;
+  }
+
+  std::vector<cSlot> slots_;
+};
+
+// The objects in the making, in unit-list order: their units, whether each
+// is a net, and chains of the objects by part "KEY" and by net unit, each
+// chain in object order. The part chains point into the units' texts.
+class cObjectPlan {
+ public:
+  cObjectPlan(const cUnitList& units, const std::vector<cKind>& kinds)
+      : parts_(Count(kinds, cKind::kPart)), nets_(Count(kinds, cKind::kNet)) {
+    data_.reserve(units.size() - Count(kinds, cKind::kOther));
+    for (size_t u = 0; u < units.size(); ++u) {
+      if (kinds[u] == cKind::kOther) continue;
+      data_.push_back(units[u]);
+      net_.push_back(kinds[u] == cKind::kNet);
+    }
+    next_.resize(data_.size());
+    for (size_t i = data_.size(); i-- > 0;) {
+      size_t& first = net_[i] ? nets_[data_[i]] : parts_[data_[i]->GetData(kw::KEY)];
+      next_[i] = first;
+      first = i;
+    }
+  }
+
+  size_t size() const { return data_.size(); }
+  cUnit* data(size_t i) const { return data_[i]; }
+  bool net(size_t i) const { return net_[i]; }
+
+  // Calls f(i) for every part object i whose "KEY" is `key`, in order.
   template <typename F>
-  void ForEach(const Key& key, F&& f) const {
-    auto head = heads_.find(key);
-    if (head == heads_.end()) return;
-    for (size_t i = head->second; i != kNone; i = next_[i]) f(i);
+  void ForEachPart(std::string_view key, F&& f) const {
+    for (size_t i = parts_.Find(key); i != kNone; i = next_[i]) f(i);
+  }
+  // Calls f(i) for every net object i of unit `u`, in order.
+  template <typename F>
+  void ForEachNet(const cUnit* u, F&& f) const {
+    for (size_t i = nets_.Find(u); i != kNone; i = next_[i]) f(i);
   }
 
  private:
-  std::unordered_map<Key, size_t> heads_;
-  std::vector<size_t> next_;
+  static size_t Count(const std::vector<cKind>& kinds, cKind kind) {
+    return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), kind));
+  }
+
+  std::vector<cUnit*> data_;
+  std::vector<bool> net_;
+  cFirstObjects<std::string_view> parts_;
+  cFirstObjects<const cUnit*> nets_;
+  std::vector<size_t> next_;  // the next object of the same key or unit
 };
 
 // One member unit of one object, as the member passes find them.
@@ -89,144 +149,122 @@ struct cMembership {
   size_t object;
   cUnit* unit;
 };
-using cMemberships = std::vector<cMembership>;
 
-// The objects in the making: their units, whether each is a net, and the
-// chains by which the member passes find them.
-struct cObjectPlan {
-  std::vector<cUnit*> data;
-  std::vector<bool> net;
-  cObjectChains<std::string_view> parts_by_key;
-  cObjectChains<const cUnit*> nets_by_unit;
+// The objects cut into ranges of `per` objects, which are filled apart.
+struct cObjectRanges {
+  size_t objects;
+  size_t per;
 
-  cObjectPlan(const cUnitList& units, const std::vector<cUnitFacts>& facts)
-      : data(Objects(units, facts)), parts_by_key(data.size()), nets_by_unit(data.size()) {
-    net.resize(data.size());
-    size_t i = data.size();
-    for (size_t u = units.size(); u-- > 0;) {
-      if (facts[u].kind == cKind::kOther) continue;
-      net[--i] = facts[u].kind == cKind::kNet;
-      if (net[i]) {
-        nets_by_unit.PushFront(units[u], i);
-      } else {
-        parts_by_key.PushFront(facts[u].key, i);
-      }
-    }
-  }
-
-  static std::vector<cUnit*> Objects(const cUnitList& units, const std::vector<cUnitFacts>& facts) {
-    std::vector<cUnit*> out;
-    for (size_t u = 0; u < units.size(); ++u) {
-      if (facts[u].kind != cKind::kOther) out.push_back(units[u]);
-    }
-    return out;
-  }
+  cObjectRanges(size_t n, size_t pieces) : objects(n), per((n + pieces - 1) / pieces) {}
+  size_t count() const { return per == 0 ? 0 : (objects + per - 1) / per; }
+  size_t Of(size_t object) const { return object / per; }
+  cRange Range(size_t b) const { return {b * per, std::min(objects, (b + 1) * per)}; }
 };
+
+// The memberships one piece of a member pass finds, by object range
+// ([range][k]), each in the order found.
+using cFound = std::vector<std::vector<cMembership>>;
 
 // Part members of units [r.begin, r.end): every non-"Ref" unit whose
 // "DEVKEY" is a part's "KEY", in unit-list order.
-void FindPartMembers(const cUnitList& units, const std::vector<cUnitFacts>& facts, cRange r,
-                     const cObjectPlan& plan, cMemberships& out) {
+void FindPartMembers(const cUnitList& units, const std::vector<cKind>& kinds, cRange r,
+                     const cObjectPlan& plan, const cObjectRanges& ranges, cFound& out) {
   for (size_t u = r.begin; u < r.end; ++u) {
-    if (facts[u].kind == cKind::kPart) continue;
-    plan.parts_by_key.ForEach(facts[u].key, [&](size_t i) { out.push_back({i, units[u]}); });
+    if (kinds[u] == cKind::kPart) continue;
+    plan.ForEachPart(units[u]->GetData(kw::DEVKEY),
+                     [&](size_t i) { out[ranges.Of(i)].push_back({i, units[u]}); });
   }
 }
 
 // Net members of connections [r.begin, r.end): the other end of every
 // connection at the net, in connection order. A connection whose A is the
 // net counts through A only, as the per-net test looks at A before B.
-void FindNetMembers(const cConList& cons, cRange r, const cObjectPlan& plan, cMemberships& out) {
+void FindNetMembers(const cConList& cons, cRange r, const cObjectPlan& plan,
+                    const cObjectRanges& ranges, cFound& out) {
   for (size_t k = r.begin; k < r.end; ++k) {
     const cCon& c = cons[k];
-    plan.nets_by_unit.ForEach(c.A, [&](size_t i) { out.push_back({i, c.B}); });
+    plan.ForEachNet(c.A, [&](size_t i) { out[ranges.Of(i)].push_back({i, c.B}); });
     if (c.B == c.A) continue;
-    plan.nets_by_unit.ForEach(c.B, [&](size_t i) { out.push_back({i, c.A}); });
+    plan.ForEachNet(c.B, [&](size_t i) { out[ranges.Of(i)].push_back({i, c.A}); });
   }
 }
 
 // All memberships in the order the two passes give: units first, then
 // connections, each cut into pieces that run on several threads and are
 // kept in piece order.
-std::vector<cMemberships> FindMembers(const cUnitList& units, const std::vector<cUnitFacts>& facts,
-                                      const cConList& cons, const cObjectPlan& plan,
-                                      size_t min_per_piece) {
+std::vector<cFound> FindMembers(const cUnitList& units, const std::vector<cKind>& kinds,
+                                const cConList& cons, const cObjectPlan& plan,
+                                const cObjectRanges& ranges, size_t min_per_piece) {
   const size_t unit_pieces = PieceCount(units.size(), min_per_piece);
   const size_t con_pieces = PieceCount(cons.size(), min_per_piece);
-  std::vector<cMemberships> pieces(unit_pieces + con_pieces);
+  std::vector<cFound> pieces(unit_pieces + con_pieces, cFound(ranges.count()));
   ParallelFor(pieces.size(), [&](size_t p) {
     if (p < unit_pieces) {
-      FindPartMembers(units, facts, PieceRange(units.size(), unit_pieces, p), plan, pieces[p]);
+      const cRange r = PieceRange(units.size(), unit_pieces, p);
+      FindPartMembers(units, kinds, r, plan, ranges, pieces[p]);
     } else {
       const cRange r = PieceRange(cons.size(), con_pieces, p - unit_pieces);
-      FindNetMembers(cons, r, plan, pieces[p]);
+      FindNetMembers(cons, r, plan, ranges, pieces[p]);
     }
   });
   return pieces;
 }
 
-// The members of every object side by side, object after object, each in
-// the order found: a counting sort of the memberships by object.
-struct cMembersByObject {
-  std::vector<size_t> start;  // object i's members are units[start[i], start[i + 1])
-  std::vector<cUnit*> units;
-
-  cMembersByObject(size_t objects, const std::vector<cMemberships>& pieces) : start(objects + 1) {
-    for (const cMemberships& piece : pieces) {
-      for (const cMembership& m : piece) ++start[m.object + 1];
-    }
-    for (size_t i = 0; i < objects; ++i) start[i + 1] += start[i];
-    units.resize(start.back());
-    std::vector<size_t> next(start.begin(), start.end() - 1);
-    for (const cMemberships& piece : pieces) {
-      for (const cMembership& m : piece) units[next[m.object]++] = m.unit;
-    }
-  }
-};
-
-// Gives object `i` its members: a net's own unit first, then the members
-// found, each vector sized once.
-void AddMembers(cObject& o, bool net, const cMembersByObject& members, size_t i) {
-  const auto first = members.units.begin() + static_cast<std::ptrdiff_t>(members.start[i]);
-  const auto last = members.units.begin() + static_cast<std::ptrdiff_t>(members.start[i + 1]);
-  o.units.Reserve(static_cast<size_t>(last - first) + (net ? 1 : 0));
-  if (net) o.units.Add(o.data);
-  o.pins.Reserve(static_cast<size_t>(last - first));
-  for (auto u = first; u != last; ++u) {
-    o.units.Add(*u);
-    o.pins.Add(*u);
+// One empty object per part or net unit.
+void AddEmptyObjects(cObjectList& objects, const std::vector<cKind>& kinds) {
+  for (cKind kind : kinds) {
+    if (kind != cKind::kOther) objects.Add(cObject{});
   }
 }
 
-// The objects with their members, filled in pieces on several threads.
-cObjectList MakeObjects(const cObjectPlan& plan, const cMembersByObject& members,
-                        size_t min_per_piece) {
-  cObjectList result;
-  for (cUnit* u : plan.data) result.Add(cObject{}).data = u;
-  const size_t pieces = PieceCount(result.size(), min_per_piece);
-  ParallelFor(pieces, [&](size_t p) {
-    const cRange r = PieceRange(result.size(), pieces, p);
-    for (size_t i = r.begin; i < r.end; ++i) AddMembers(result[i], plan.net[i], members, i);
-  });
-  return result;
+// Gives the objects of range `b` their units and members: a net's own unit
+// first, then the members found, in piece order; each vector sized once.
+void FillRange(cObjectList& objects, const cObjectPlan& plan, const std::vector<cFound>& found,
+               size_t b, cRange r) {
+  std::vector<size_t> counts(r.end - r.begin);
+  for (const cFound& piece : found) {
+    for (const cMembership& m : piece[b]) ++counts[m.object - r.begin];
+  }
+  for (size_t i = r.begin; i < r.end; ++i) {
+    cObject& o = objects[i];
+    o.data = plan.data(i);
+    o.units.Reserve(counts[i - r.begin] + (plan.net(i) ? 1 : 0));
+    o.pins.Reserve(counts[i - r.begin]);
+    if (plan.net(i)) o.units.Add(o.data);
+  }
+  for (const cFound& piece : found) {
+    for (const cMembership& m : piece[b]) {
+      objects[m.object].units.Add(m.unit);
+      objects[m.object].pins.Add(m.unit);
+    }
+  }
+}
+
+// Writes "ObjectType" on every object's unit.
+void SetObjectTypes(const cObjectPlan& plan) {
+  for (size_t i = 0; i < plan.size(); ++i) {
+    plan.data(i)->SetData(kw::ObjectType, plan.net(i) ? kw::ObjNet : kw::Part);
+  }
 }
 
 }  // namespace
 
-// Facts and memberships are read in pieces on several threads. The
-// "ObjectType" entries are written last, on this thread: adding an entry may
-// move texts of the unit that the facts and chains point into, and units
-// take their entries from the run's arena, which threads may not share.
+// Kinds, members and the objects' vectors are made in pieces on several
+// threads; the empty objects are made on one thread beside the plan.
+// "ObjectType" entries are written on one thread beside the filling, once
+// the member passes are over: adding an entry to a unit may move the texts
+// the part chains point into, and units take their entries from the run's
+// arena, which threads may not share.
 cObjectList cPrjCtrl::Make_ObjectList(const cUnitList& units, const cConList& cons,
                                       size_t min_per_piece) {
-  const std::vector<cUnitFacts> facts = ReadAllFacts(units, min_per_piece);
-  const cObjectPlan plan(units, facts);
-  const cMembersByObject members(plan.data.size(),
-                                 FindMembers(units, facts, cons, plan, min_per_piece));
-  cObjectList result = MakeObjects(plan, members, min_per_piece);
-  for (size_t i = 0; i < result.size(); ++i) {
-    result[i].SetObjectType(plan.net[i] ? kw::ObjNet : kw::Part);
-  }
+  const std::vector<cKind> kinds = KindsOf(units, min_per_piece);
+  cObjectList result;
+  std::optional<const cObjectPlan> plan;
+  RunBeside([&] { AddEmptyObjects(result, kinds); }, 1, [&](size_t) { plan.emplace(units, kinds); });
+  const cObjectRanges ranges(plan->size(), PieceCount(units.size() + cons.size(), min_per_piece));
+  const std::vector<cFound> found = FindMembers(units, kinds, cons, *plan, ranges, min_per_piece);
+  RunBeside([&] { SetObjectTypes(*plan); }, ranges.count(),
+            [&](size_t b) { FillRange(result, *plan, found, b, ranges.Range(b)); });
   return result;
 }
 
