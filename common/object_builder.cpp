@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -59,14 +58,15 @@ std::vector<cKind> KindsOf(const cUnitList& units, size_t min_per_piece) {
   return kinds;
 }
 
-// The first object of every key (a text or a unit): an open-addressing
-// table with linear probing, sized once to stay at most half full.
+// The first index (of an object, or of a pin within an object) of every
+// key: an open-addressing table with linear probing, sized once to stay at
+// most half full.
 template <typename Key>
-class cFirstObjects {
+class cFirstIndex {
  public:
-  explicit cFirstObjects(size_t keys) : slots_(2 * keys + 1) {}
+  explicit cFirstIndex(size_t keys) : slots_(2 * keys + 1) {}
 
-  // The first object of `key`, to read or set; kNone for a new key.
+  // The first index of `key`, to read or set; kNone for a new key.
   size_t& operator[](const Key& key) {
     cSlot& slot = slots_[Probe(key)];
     slot.key = key;
@@ -81,6 +81,9 @@ class cFirstObjects {
   };
   static uint64_t Hash(std::string_view key) { return std::hash<std::string_view>()(key); }
   static uint64_t Hash(const cUnit* key) { return reinterpret_cast<std::uintptr_t>(key); }
+  static uint64_t Hash(const std::pair<size_t, const cUnit*>& key) {
+    return Hash(key.second) ^ (key.first * 0xff51afd7ed558ccdULL);
+  }
 
   // The slot holding `key`, or the empty slot where it goes. The mixed
   // hash's high half, scaled to the table, picks the first slot to try.
@@ -96,24 +99,49 @@ class cFirstObjects {
   std::vector<cSlot> slots_;
 };
 
+// The objects that share a key (a text or a unit), each chain in object
+// order: the first object per key, then the next object per object.
+template <typename Key>
+class cObjectChains {
+ public:
+  cObjectChains(size_t keys, size_t objects) : first_(keys), next_(objects, kNone) {}
+
+  // Puts object `i` at the front of `key`'s chain: adding objects from last
+  // to first leaves every chain in object order.
+  void PushFront(const Key& key, size_t i) {
+    size_t& first = first_[key];
+    next_[i] = first;
+    first = i;
+  }
+  template <typename F>
+  void ForEach(const Key& key, F&& f) const {
+    for (size_t i = first_.Find(key); i != kNone; i = next_[i]) f(i);
+  }
+
+ private:
+  cFirstIndex<Key> first_;
+  std::vector<size_t> next_;
+};
+
 // The objects in the making, in unit-list order: their units, whether each
-// is a net, and chains of the objects by part "KEY" and by net unit, each
-// chain in object order. The part chains point into the units' texts.
+// is a net, and chains of the objects by part "KEY" and by net unit. The
+// part chains point into the units' texts.
 class cObjectPlan {
  public:
   cObjectPlan(const cUnitList& units, const std::vector<cKind>& kinds)
-      : parts_(Count(kinds, cKind::kPart)), nets_(Count(kinds, cKind::kNet)) {
-    data_.reserve(units.size() - Count(kinds, cKind::kOther));
-    for (size_t u = 0; u < units.size(); ++u) {
-      if (kinds[u] == cKind::kOther) continue;
-      data_.push_back(units[u]);
-      net_.push_back(kinds[u] == cKind::kNet);
+      : data_(Objects(units, kinds)),
+        parts_(Count(kinds, cKind::kPart), data_.size()),
+        nets_(Count(kinds, cKind::kNet), data_.size()) {
+    net_.reserve(data_.size());
+    for (cKind kind : kinds) {
+      if (kind != cKind::kOther) net_.push_back(kind == cKind::kNet);
     }
-    next_.resize(data_.size());
     for (size_t i = data_.size(); i-- > 0;) {
-      size_t& first = net_[i] ? nets_[data_[i]] : parts_[data_[i]->GetData(kw::KEY)];
-      next_[i] = first;
-      first = i;
+      if (net_[i]) {
+        nets_.PushFront(data_[i], i);
+      } else {
+        parts_.PushFront(data_[i]->GetData(kw::KEY), i);
+      }
     }
   }
 
@@ -124,24 +152,31 @@ class cObjectPlan {
   // Calls f(i) for every part object i whose "KEY" is `key`, in order.
   template <typename F>
   void ForEachPart(std::string_view key, F&& f) const {
-    for (size_t i = parts_.Find(key); i != kNone; i = next_[i]) f(i);
+    parts_.ForEach(key, f);
   }
   // Calls f(i) for every net object i of unit `u`, in order.
   template <typename F>
   void ForEachNet(const cUnit* u, F&& f) const {
-    for (size_t i = nets_.Find(u); i != kNone; i = next_[i]) f(i);
+    nets_.ForEach(u, f);
   }
 
  private:
   static size_t Count(const std::vector<cKind>& kinds, cKind kind) {
     return static_cast<size_t>(std::count(kinds.begin(), kinds.end(), kind));
   }
+  static std::vector<cUnit*> Objects(const cUnitList& units, const std::vector<cKind>& kinds) {
+    std::vector<cUnit*> out;
+    out.reserve(units.size() - Count(kinds, cKind::kOther));
+    for (size_t u = 0; u < units.size(); ++u) {
+      if (kinds[u] != cKind::kOther) out.push_back(units[u]);
+    }
+    return out;
+  }
 
   std::vector<cUnit*> data_;
   std::vector<bool> net_;
-  cFirstObjects<std::string_view> parts_;
-  cFirstObjects<const cUnit*> nets_;
-  std::vector<size_t> next_;  // the next object of the same key or unit
+  cObjectChains<std::string_view> parts_;
+  cObjectChains<const cUnit*> nets_;
 };
 
 // One member unit of one object, as the member passes find them.
@@ -270,57 +305,92 @@ cObjectList cPrjCtrl::Make_ObjectList(const cUnitList& units, const cConList& co
 
 namespace {
 
-struct PairHash {
-  template <typename A, typename B>
-  size_t operator()(const std::pair<A, B>& p) const {
-    const size_t a = std::hash<A>()(p.first);
-    return a ^ (std::hash<B>()(p.second) + 0x9e3779b97f4a7c15ULL + (a << 6) + (a >> 2));
-  }
-};
+// Objects of more pins than this index their pins; smaller ones are scanned.
+constexpr size_t kScannedPins = 16;
 
-// Where paths can leave: the objects by their own unit, and the first pin of
-// every object for each member unit of "TYPE" "Pin" (a unit that is a member
-// twice takes its paths on its first pin only). A first pin that already
-// holds paths is passed over, so attaching again adds nothing.
-struct cPathExits {
-  std::unordered_map<const cUnit*, std::vector<cObject*>> objects_by_unit;
-  std::unordered_map<std::pair<const cObject*, const cUnit*>, cPin*, PairHash> first_pin;
-
-  explicit cPathExits(cObjectList& objects) {
-    for (cObject& o : objects) {
-      objects_by_unit[o.data].push_back(&o);
-      for (cPin& pin : o.pins) {
-        if (pin.unit->GetData(kw::TYPE) != kw::Pin) continue;
-        first_pin.try_emplace({&o, pin.unit}, pin.paths.empty() ? &pin : nullptr);
+// Where paths leave objects: the objects by their own unit, and the first
+// pin of each member unit in every object. The pins of large objects are
+// indexed; those of small ones are scanned, which is quicker.
+class cPathExits {
+ public:
+  explicit cPathExits(cObjectList& objects)
+      : objects_(objects),
+        by_unit_(objects.size(), objects.size()),
+        large_pins_(LargeObjectPins(objects)) {
+    for (size_t i = objects.size(); i-- > 0;) by_unit_.PushFront(objects[i].data, i);
+    for (size_t i = 0; i < objects.size(); ++i) {
+      const cPinList& pins = objects[i].pins;
+      if (pins.size() <= kScannedPins) continue;
+      for (size_t k = 0; k < pins.size(); ++k) {
+        size_t& first = large_pins_[{i, pins[k].unit}];
+        if (first == kNone) first = k;
       }
     }
   }
 
-  // The pins through which a path that starts with `start`, `next` leaves.
+  // Calls f(i, pin) for every pin through which a path that starts with
+  // `start`, `next` leaves, object i's first pin of `next` in each object i
+  // of `start`, when `next` is of "TYPE" "Pin" and the pin holds no path
+  // (a unit that is a member twice takes its paths on its first pin only,
+  // and attaching again adds nothing).
   template <typename F>
   void ForEachPin(const cUnit* start, const cUnit* next, F&& f) const {
-    auto objects = objects_by_unit.find(start);
-    if (objects == objects_by_unit.end()) return;
-    for (const cObject* o : objects->second) {
-      auto pin = first_pin.find({o, next});
-      if (pin != first_pin.end() && pin->second != nullptr) f(*pin->second);
-    }
+    by_unit_.ForEach(start, [&](size_t i) {
+      const size_t k = FirstPin(i, next);
+      if (k == kNone) return;
+      cPin& pin = objects_[i].pins[k];
+      if (pin.paths.empty() && next->GetData(kw::TYPE) == kw::Pin) f(i, pin);
+    });
   }
+
+ private:
+  static size_t LargeObjectPins(const cObjectList& objects) {
+    size_t n = 0;
+    for (const cObject& o : objects) n += o.pins.size() > kScannedPins ? o.pins.size() : 0;
+    return n;
+  }
+
+  // The position of the first pin of `u` in object i, or kNone.
+  size_t FirstPin(size_t i, const cUnit* u) const {
+    const cPinList& pins = objects_[i].pins;
+    if (pins.size() > kScannedPins) return large_pins_.Find({i, u});
+    for (size_t k = 0; k < pins.size(); ++k) {
+      if (pins[k].unit == u) return k;
+    }
+    return kNone;
+  }
+
+  cObjectList& objects_;
+  cObjectChains<const cUnit*> by_unit_;
+  cFirstIndex<std::pair<size_t, const cUnit*>> large_pins_;
 };
+
+// A path to attach to a pin: path `path / 2` of the list, reversed when
+// `path` is odd.
+struct cAttachment {
+  cPin* pin;
+  size_t path;
+};
+
+// The attachments one piece of the path list finds, by object range
+// ([range][k]), each in path-list order.
+using cAttachments = std::vector<std::vector<cAttachment>>;
 
 }  // namespace
 
 namespace cPathList2Object {
 
-// Gives one path to the pins it leaves through: as it runs to the pin of its
-// second unit in the object of its first, and reversed to the pin of its
+// Notes the pins that path `k` leaves through: as it runs, the pin of its
+// second unit in the object of its first; reversed, the pin of its
 // second-to-last unit in the object of its last.
-void _Add_PathList2Object(const cUnitList& path, const cPathExits& exits) {
+void _Add_PathList2Object(const cUnitList& path, size_t k, const cPathExits& exits,
+                          const cObjectRanges& ranges, cAttachments& out) {
   if (path.size() < 2) return;
   const size_t n = path.size();
-  exits.ForEachPin(path[0], path[1], [&](cPin& pin) { pin.paths.Add(path); });
+  exits.ForEachPin(path[0], path[1],
+                   [&](size_t i, cPin& pin) { out[ranges.Of(i)].push_back({&pin, 2 * k}); });
   exits.ForEachPin(path[n - 1], path[n - 2],
-                   [&](cPin& pin) { pin.paths.AddList(CopyUAOrderReplace(path)); });
+                   [&](size_t i, cPin& pin) { out[ranges.Of(i)].push_back({&pin, 2 * k + 1}); });
 }
 
 }  // namespace cPathList2Object
@@ -328,9 +398,31 @@ void _Add_PathList2Object(const cUnitList& path, const cPathExits& exits) {
 // Attaching path by path gives every pin its paths in path-list order, a
 // path that leaves through a pin both ways forward first, as attaching pin
 // by pin over the whole path list would, without scanning the path list for
-// each pin.
-void cPL2OL::_link(cObjectList& objects, const cULList& paths) {
+// each pin. The pins are found in pieces of the path list on several
+// threads, all before any is filled, so a pin that receives paths counts as
+// empty throughout; then the pins are filled by object range, apart.
+void cPL2OL::_link(cObjectList& objects, const cULList& paths, size_t min_per_piece) {
   if (paths.empty()) return;
   const cPathExits exits(objects);
-  for (const cUnitList& path : paths) cPathList2Object::_Add_PathList2Object(path, exits);
+  const cObjectRanges ranges(objects.size(), PieceCount(paths.size(), min_per_piece));
+  const size_t pieces = PieceCount(paths.size(), min_per_piece);
+  std::vector<cAttachments> found(pieces, cAttachments(ranges.count()));
+  ParallelFor(pieces, [&](size_t p) {
+    const cRange r = PieceRange(paths.size(), pieces, p);
+    for (size_t k = r.begin; k < r.end; ++k) {
+      cPathList2Object::_Add_PathList2Object(paths[k], k, exits, ranges, found[p]);
+    }
+  });
+  ParallelFor(ranges.count(), [&](size_t b) {
+    for (const cAttachments& piece : found) {
+      for (const cAttachment& a : piece[b]) {
+        const cUnitList& path = paths[a.path / 2];
+        if (a.path % 2 == 0) {
+          a.pin->paths.Add(path);
+        } else {
+          a.pin->paths.AddList(CopyUAOrderReplace(path));
+        }
+      }
+    }
+  });
 }

@@ -28,7 +28,9 @@ namespace cPL2OL {
 // For every object, every member of "TYPE" "Pin" whose first pin holds no
 // path yet receives, in path-list order, each path that runs from the
 // object's unit through the member, and a reversed copy of each path that
-// ends with the member and the object's unit.
-void _link(cObjectList& objects, const cULList& paths);
+// ends with the member and the object's unit. The path list is read in
+// pieces of at least `min_per_piece` paths on several threads; the result
+// does not depend on it.
+void _link(cObjectList& objects, const cULList& paths, size_t min_per_piece = 16384);
 
 }  // namespace cPL2OL

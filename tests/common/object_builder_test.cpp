@@ -146,32 +146,71 @@ std::vector<ScannedObject> ScanObjects(const cUnitList& units, const cConList& c
   return out;
 }
 
+// Attaches paths member by member over the whole path list.
+void AttachByScans(cObjectList& objects, const cULList& paths) {
+  for (cObject& o : objects) {
+    for (cUnit* m : o.units) {
+      cPin* pin = o.pins.U2P(m);
+      if (m->GetData(kw::TYPE) != kw::Pin || pin == nullptr || !pin->paths.empty()) continue;
+      for (const cUnitList& p : paths) {
+        const size_t n = p.size();
+        if (n < 2) continue;
+        if (p[0] == o.data && p[1] == m) pin->paths.Add(p);
+        if (p[n - 1] == o.data && p[n - 2] == m) pin->paths.AddList(CopyUAOrderReplace(p));
+      }
+    }
+  }
+}
+
 // A project of parts, pins and nets drawn at random, with the odd cases the
 // indexes must keep apart: units listed twice, parts sharing a key, parts
-// without members, units without "DEVKEY", nets joined to themselves and
-// connections at units that are no object.
-TEST_F(ObjectBuilderTest, PiecesGiveTheObjectsOfWholeScans) {
-  std::mt19937 random(7);
-  auto pick = [&](const Units& from) { return from[random() % from.size()]; };
-  Units parts;
-  Units nets;
-  Units pins;
-  for (int i = 0; i < 40; ++i) parts.push_back(Add("Ref", "P" + std::to_string(i % 37)));
-  for (int i = 0; i < 60; ++i) nets.push_back(Add("Net", "N" + std::to_string(i), "P3"));
-  for (int i = 0; i < 400; ++i) {
-    const std::string devkey = i % 50 == 0 ? "" : "P" + std::to_string(random() % 45);
-    pins.push_back(Add(i % 30 == 0 ? "Other" : "Pin", "X" + std::to_string(i), devkey));
+// without members, units without "DEVKEY", nets joined to themselves,
+// connections at units that are no object, and a few large objects.
+class RandomProjectTest : public ObjectBuilderTest {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 40; ++i) parts_.push_back(Add("Ref", "P" + std::to_string(i % 37)));
+    for (int i = 0; i < 60; ++i) nets_.push_back(Add("Net", "N" + std::to_string(i), "P3"));
+    for (int i = 0; i < 400; ++i) {
+      const size_t part = i % 5 == 0 ? 1 : random_() % 45;
+      const std::string devkey = i % 50 == 0 ? "" : "P" + std::to_string(part);
+      pins_.push_back(Add(i % 30 == 0 ? "Other" : "Pin", "X" + std::to_string(i), devkey));
+    }
+    for (int i = 0; i < 30; ++i) units_.Add(Pick(i % 2 ? parts_ : i % 3 ? nets_ : pins_));
+    parts_.push_back(Add("Ref", "Lonely"));
+    for (int i = 0; i < 900; ++i) {
+      cUnit* net = i % 9 == 0 ? Pick(pins_) : i % 4 == 0 ? nets_[i % 3] : Pick(nets_);
+      cUnit* other = i % 40 == 0 ? net : i % 25 == 0 ? Pick(parts_) : Pick(pins_);
+      if (i % 2 == 0) std::swap(net, other);
+      Connect(net, other);
+    }
   }
-  for (int i = 0; i < 30; ++i) units_.Add(pick(i % 2 ? parts : i % 3 ? nets : pins));
-  parts.push_back(Add("Ref", "Lonely"));
-  for (int i = 0; i < 900; ++i) {
-    cUnit* net = i % 9 == 0 ? pick(pins) : pick(nets);
-    cUnit* other = i % 40 == 0 ? net : i % 25 == 0 ? pick(parts) : pick(pins);
-    if (i % 2 == 0) std::swap(net, other);
-    Connect(net, other);
-  }
-  const std::vector<ScannedObject> expected = ScanObjects(units_, cons_);
 
+  cUnit* Pick(const Units& from) { return from[random_() % from.size()]; }
+  // Paths from object to object through members, most of which leave.
+  void AddRandomPaths(const cObjectList& objects) {
+    auto member = [&](const cObject& o) { return Pick(Members(o).empty() ? pins_ : Members(o)); };
+    for (int i = 0; i < 600; ++i) {
+      const cObject& from = objects[random_() % objects.size()];
+      const cObject& to = objects[random_() % objects.size()];
+      cUnitList path;
+      if (i % 50 != 0) path.Add(from.data);
+      if (i % 7 != 0) path.Add(member(from));
+      if (i % 3 == 0) path.Add(Pick(nets_));
+      path.Add(i % 11 == 0 ? from.data : member(to));
+      if (i % 13 != 0) path.Add(to.data);
+      paths_.Add(path);
+    }
+  }
+
+  std::mt19937 random_{7};
+  Units parts_;
+  Units nets_;
+  Units pins_;
+};
+
+TEST_F(RandomProjectTest, PiecesGiveTheObjectsOfWholeScans) {
+  const std::vector<ScannedObject> expected = ScanObjects(units_, cons_);
   for (size_t min_per_piece : {size_t{1}, size_t{300}, size_t{100000}}) {
     SCOPED_TRACE(min_per_piece);
     const cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_, min_per_piece);
@@ -183,6 +222,27 @@ TEST_F(ObjectBuilderTest, PiecesGiveTheObjectsOfWholeScans) {
       EXPECT_EQ(PinUnits(objects[i]), expected[i].pins);
       EXPECT_EQ(objects[i].GetObjectType(), expected[i].type);
     }
+  }
+}
+
+TEST_F(RandomProjectTest, PiecesGiveThePathsOfWholeScans) {
+  cObjectList expected = cPrjCtrl::Make_ObjectList(units_, cons_);
+  AddRandomPaths(expected);
+  AttachByScans(expected, paths_);
+  for (size_t min_per_piece : {size_t{1}, size_t{100000}}) {
+    SCOPED_TRACE(min_per_piece);
+    cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_);
+    cPL2OL::_link(objects, paths_, min_per_piece);
+    cPL2OL::_link(objects, paths_, min_per_piece);  // adds nothing
+    size_t attached = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      for (size_t k = 0; k < expected[i].pins.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "object " << i << " pin " << k);
+        EXPECT_EQ(Paths(objects[i].pins[k]), Paths(expected[i].pins[k]));
+        attached += expected[i].pins[k].paths.size();
+      }
+    }
+    EXPECT_GT(attached, 300u);
   }
 }
 
