@@ -2,7 +2,10 @@
 // scans the whole unit list per part, the whole connection list per net and
 // the whole path list per pin; here each of those scans is replaced by an
 // index built once, keeping the order the scans would give, so the whole
-// build is linear in the size of the project.
+// build is linear in the size of the project. The long passes run in pieces
+// on several threads; what each piece finds is kept by object range in
+// piece order, so every object gets its members and every pin its paths in
+// the order one thread would give them.
 
 #include "common/object_builder.h"
 
@@ -329,10 +332,10 @@ class cPathExits {
   }
 
   // Calls f(i, pin) for every pin through which a path that starts with
-  // `start`, `next` leaves, object i's first pin of `next` in each object i
-  // of `start`, when `next` is of "TYPE" "Pin" and the pin holds no path
-  // (a unit that is a member twice takes its paths on its first pin only,
-  // and attaching again adds nothing).
+  // `start`, `next` leaves: in each object i of `start`, in order, the
+  // first pin of `next`, when `next` is of "TYPE" "Pin" and the pin holds
+  // no path (a unit that is a member twice takes its paths on its first pin
+  // only, and attaching again adds nothing).
   template <typename F>
   void ForEachPin(const cUnit* start, const cUnit* next, F&& f) const {
     by_unit_.ForEach(start, [&](size_t i) {
@@ -395,16 +398,13 @@ void _Add_PathList2Object(const cUnitList& path, size_t k, const cPathExits& exi
 
 }  // namespace cPathList2Object
 
-// Attaching path by path gives every pin its paths in path-list order, a
-// path that leaves through a pin both ways forward first, as attaching pin
-// by pin over the whole path list would, without scanning the path list for
-// each pin. The pins are found in pieces of the path list on several
-// threads, all before any is filled, so a pin that receives paths counts as
-// empty throughout; then the pins are filled by object range, apart.
-void cPL2OL::_link(cObjectList& objects, const cULList& paths, size_t min_per_piece) {
-  if (paths.empty()) return;
+namespace {
+
+// The attachments of all paths, found in pieces of the path list on several
+// threads and kept in piece order.
+std::vector<cAttachments> FindAttachments(cObjectList& objects, const cULList& paths,
+                                          const cObjectRanges& ranges, size_t min_per_piece) {
   const cPathExits exits(objects);
-  const cObjectRanges ranges(objects.size(), PieceCount(paths.size(), min_per_piece));
   const size_t pieces = PieceCount(paths.size(), min_per_piece);
   std::vector<cAttachments> found(pieces, cAttachments(ranges.count()));
   ParallelFor(pieces, [&](size_t p) {
@@ -413,16 +413,34 @@ void cPL2OL::_link(cObjectList& objects, const cULList& paths, size_t min_per_pi
       cPathList2Object::_Add_PathList2Object(paths[k], k, exits, ranges, found[p]);
     }
   });
-  ParallelFor(ranges.count(), [&](size_t b) {
-    for (const cAttachments& piece : found) {
-      for (const cAttachment& a : piece[b]) {
-        const cUnitList& path = paths[a.path / 2];
-        if (a.path % 2 == 0) {
-          a.pin->paths.Add(path);
-        } else {
-          a.pin->paths.AddList(CopyUAOrderReplace(path));
-        }
+  return found;
+}
+
+// Attaches the paths found for the pins of object range `b`, in piece order.
+void AttachRange(const cULList& paths, const std::vector<cAttachments>& found, size_t b) {
+  for (const cAttachments& piece : found) {
+    for (const cAttachment& a : piece[b]) {
+      const cUnitList& path = paths[a.path / 2];
+      if (a.path % 2 == 0) {
+        a.pin->paths.Add(path);
+      } else {
+        a.pin->paths.AddList(CopyUAOrderReplace(path));
       }
     }
-  });
+  }
+}
+
+}  // namespace
+
+// Attaching path by path gives every pin its paths in path-list order, a
+// path that leaves through a pin both ways forward first, as attaching pin
+// by pin over the whole path list would, without scanning the path list for
+// each pin. Every pin is found before any is filled, so a pin that receives
+// paths counts as empty throughout; then the pins are filled by object
+// range, each range on its own thread.
+void cPL2OL::_link(cObjectList& objects, const cULList& paths, size_t min_per_piece) {
+  if (paths.empty()) return;
+  const cObjectRanges ranges(objects.size(), PieceCount(paths.size(), min_per_piece));
+  const std::vector<cAttachments> found = FindAttachments(objects, paths, ranges, min_per_piece);
+  ParallelFor(ranges.count(), [&](size_t b) { AttachRange(paths, found, b); });
 }
