@@ -21,6 +21,9 @@ struct cPin {
 class cPinList {
  public:
   void Add(cUnit* u) { pins_.push_back(cPin{u, {}}); }
+  // Makes room for `n` pins in all, for a caller that knows how many will
+  // come.
+  void Reserve(size_t n) { pins_.reserve(n); }
   // The first pin whose unit is `u` (by identity), or null.
   cPin* U2P(const cUnit* u);
 

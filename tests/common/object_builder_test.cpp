@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/keywords.h"
@@ -109,6 +111,139 @@ TEST_F(ObjectBuilderTest, PinConnectedToTwoNetsIsAMemberOfBoth) {
   ASSERT_EQ(objects.size(), 2u);
   EXPECT_EQ(Members(objects[0]), (Units{n1, pin}));
   EXPECT_EQ(Members(objects[1]), (Units{n2, pin}));
+}
+
+// The objects as whole scans give them: per part every unit of the list,
+// per net every connection.
+struct ScannedObject {
+  cUnit* data;
+  Units units;
+  Units pins;
+  std::string type;
+};
+
+std::vector<ScannedObject> ScanObjects(const cUnitList& units, const cConList& cons) {
+  std::vector<ScannedObject> out;
+  for (cUnit* u : units) {
+    const std::string& type = u->GetData(kw::TYPE);
+    if (type == kw::Ref) {
+      ScannedObject& o = out.emplace_back(ScannedObject{u, {}, {}, "Part"});
+      for (cUnit* v : units) {
+        if (v->GetData(kw::TYPE) == kw::Ref || v->GetData(kw::DEVKEY) != u->GetData(kw::KEY)) continue;
+        o.units.push_back(v);
+        o.pins.push_back(v);
+      }
+    } else if (type == kw::Net) {
+      ScannedObject& o = out.emplace_back(ScannedObject{u, {u}, {}, "Net"});
+      for (const cCon& c : cons) {
+        cUnit* other = c.A == u ? c.B : c.B == u ? c.A : nullptr;
+        if (other == nullptr) continue;
+        o.units.push_back(other);
+        o.pins.push_back(other);
+      }
+    }
+  }
+  return out;
+}
+
+// Attaches paths member by member over the whole path list.
+void AttachByScans(cObjectList& objects, const cULList& paths) {
+  for (cObject& o : objects) {
+    for (cUnit* m : o.units) {
+      cPin* pin = o.pins.U2P(m);
+      if (m->GetData(kw::TYPE) != kw::Pin || pin == nullptr || !pin->paths.empty()) continue;
+      for (const cUnitList& p : paths) {
+        const size_t n = p.size();
+        if (n < 2) continue;
+        if (p[0] == o.data && p[1] == m) pin->paths.Add(p);
+        if (p[n - 1] == o.data && p[n - 2] == m) pin->paths.AddList(CopyUAOrderReplace(p));
+      }
+    }
+  }
+}
+
+// A project of parts, pins and nets drawn at random, with the odd cases the
+// indexes must keep apart: units listed twice, parts sharing a key, parts
+// without members, units without "DEVKEY", nets joined to themselves,
+// connections at units that are no object, and a few large objects.
+class RandomProjectTest : public ObjectBuilderTest {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 40; ++i) parts_.push_back(Add("Ref", "P" + std::to_string(i % 37)));
+    for (int i = 0; i < 60; ++i) nets_.push_back(Add("Net", "N" + std::to_string(i), "P3"));
+    for (int i = 0; i < 400; ++i) {
+      const size_t part = i % 5 == 0 ? 1 : random_() % 45;
+      const std::string devkey = i % 50 == 0 ? "" : "P" + std::to_string(part);
+      pins_.push_back(Add(i % 30 == 0 ? "Other" : "Pin", "X" + std::to_string(i), devkey));
+    }
+    for (int i = 0; i < 30; ++i) units_.Add(Pick(i % 2 ? parts_ : i % 3 ? nets_ : pins_));
+    parts_.push_back(Add("Ref", "Lonely"));
+    for (int i = 0; i < 900; ++i) {
+      cUnit* net = i % 9 == 0 ? Pick(pins_) : i % 4 == 0 ? nets_[i % 3] : Pick(nets_);
+      cUnit* other = i % 40 == 0 ? net : i % 25 == 0 ? Pick(parts_) : Pick(pins_);
+      if (i % 2 == 0) std::swap(net, other);
+      Connect(net, other);
+    }
+  }
+
+  cUnit* Pick(const Units& from) { return from[random_() % from.size()]; }
+  // Paths from object to object through members, most of which leave.
+  void AddRandomPaths(const cObjectList& objects) {
+    auto member = [&](const cObject& o) { return Pick(Members(o).empty() ? pins_ : Members(o)); };
+    for (int i = 0; i < 600; ++i) {
+      const cObject& from = objects[random_() % objects.size()];
+      const cObject& to = objects[random_() % objects.size()];
+      cUnitList path;
+      if (i % 50 != 0) path.Add(from.data);
+      if (i % 7 != 0) path.Add(member(from));
+      if (i % 3 == 0) path.Add(Pick(nets_));
+      path.Add(i % 11 == 0 ? from.data : member(to));
+      if (i % 13 != 0) path.Add(to.data);
+      paths_.Add(path);
+    }
+  }
+
+  std::mt19937 random_{7};
+  Units parts_;
+  Units nets_;
+  Units pins_;
+};
+
+TEST_F(RandomProjectTest, PiecesGiveTheObjectsOfWholeScans) {
+  const std::vector<ScannedObject> expected = ScanObjects(units_, cons_);
+  for (size_t min_per_piece : {size_t{1}, size_t{300}, size_t{100000}}) {
+    SCOPED_TRACE(min_per_piece);
+    const cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_, min_per_piece);
+    ASSERT_EQ(objects.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(objects[i].data, expected[i].data);
+      EXPECT_EQ(Members(objects[i]), expected[i].units);
+      EXPECT_EQ(PinUnits(objects[i]), expected[i].pins);
+      EXPECT_EQ(objects[i].GetObjectType(), expected[i].type);
+    }
+  }
+}
+
+TEST_F(RandomProjectTest, PiecesGiveThePathsOfWholeScans) {
+  cObjectList expected = cPrjCtrl::Make_ObjectList(units_, cons_);
+  AddRandomPaths(expected);
+  AttachByScans(expected, paths_);
+  for (size_t min_per_piece : {size_t{1}, size_t{100000}}) {
+    SCOPED_TRACE(min_per_piece);
+    cObjectList objects = cPrjCtrl::Make_ObjectList(units_, cons_);
+    cPL2OL::_link(objects, paths_, min_per_piece);
+    cPL2OL::_link(objects, paths_, min_per_piece);  // adds nothing
+    size_t attached = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+      for (size_t k = 0; k < expected[i].pins.size(); ++k) {
+        SCOPED_TRACE(testing::Message() << "object " << i << " pin " << k);
+        EXPECT_EQ(Paths(objects[i].pins[k]), Paths(expected[i].pins[k]));
+        attached += expected[i].pins[k].paths.size();
+      }
+    }
+    EXPECT_GT(attached, 300u);
+  }
 }
 
 TEST_F(ObjectBuilderTest, PathsGoToThePinsTheyLeaveThrough) {
