@@ -273,7 +273,8 @@ TEST(ProjectFileTest, UnitsReadInGroupsAreTheUnitsReadAtOnce) {
     ASSERT_TRUE(cUL2File::Load(lines, arena, in_groups, pieces));
     EXPECT_EQ(Describe(in_groups), Describe(at_once));
   }
-  const cSectionLines bad = UnitSection(text + "[UL_]UnitNumber:x,CAT:A,VAL:1,;\n");
+  const std::string bad_text = text + "[UL_]UnitNumber:x,CAT:A,VAL:1,;\n";
+  const cSectionLines bad = UnitSection(bad_text);
   for (size_t pieces : {1u, 8u}) {
     cUnitList out;
     EXPECT_FALSE(cUL2File::Load(bad, arena, out, pieces));
