@@ -46,8 +46,14 @@ void cUnit::SetEntry(std::string_view cat, std::string_view val, std::string_vie
   Append(cat, val, act);
 }
 
+// The room for the new categories is taken once, at its exact size: merges
+// add a few entries to each of many units, and doubling the room of every
+// unit would cost far more memory than the entries themselves.
 void cUnit::AddRange(const cUnit& u) {
   if (&u == this) return;
+  size_t added = 0;
+  for (const cInfo& info : u.entries_) added += Find(info.cat) == nullptr ? 1 : 0;
+  if (entries_.size() + added > entries_.capacity()) entries_.reserve(entries_.size() + added);
   for (const cInfo& info : u.entries_) SetEntry(info.cat, info.val, info.act);
 }
 
