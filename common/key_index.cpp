@@ -19,17 +19,15 @@ constexpr size_t kMinPieceUnits = 1 << 14;
 cKeyIndex::cKeyIndex(const cUnitList& units)
     : shards_(std::min(WorkerCount(), PieceCount(units.size(), kMinPieceUnits))) {
   std::vector<std::pair<size_t, std::string_view>> keys(units.size());
-  const size_t pieces = shards_.size();
-  ParallelFor(pieces, [&](size_t k) {
-    const size_t end = units.size() * (k + 1) / pieces;
-    for (size_t i = units.size() * k / pieces; i < end; ++i) {
+  ParallelForRanges(units.size(), kMinPieceUnits, [&](cRange r) {
+    for (size_t i = r.begin; i < r.end; ++i) {
       const std::string& key = units[i]->GetData(kw::KEY);
       keys[i] = {Hash()(key), key};
     }
   });
-  ParallelFor(pieces, [&](size_t s) {
+  ParallelFor(shards_.size(), [&](size_t s) {
     cShard& shard = shards_[s];
-    shard.reserve(units.size() / pieces + 1);
+    shard.reserve(units.size() / shards_.size() + 1);
     for (size_t i = 0; i < units.size(); ++i) {
       if (ShardOf(keys[i].first) != s) continue;
       auto [it, added] = shard.try_emplace(std::string(keys[i].second), Hit{units[i], false});

@@ -35,15 +35,6 @@ cKind KindOf(const cUnit& u) {
   return type == kw::Net ? cKind::kNet : cKind::kOther;
 }
 
-// The items [begin, end) of piece `p` when `n` items are cut into `pieces`.
-struct cRange {
-  size_t begin;
-  size_t end;
-};
-cRange PieceRange(size_t n, size_t pieces, size_t p) {
-  return {n * p / pieces, n * (p + 1) / pieces};
-}
-
 // Runs `alone` on one thread while task(0..n-1) run on the others.
 void RunBeside(const std::function<void()>& alone, size_t n,
                const std::function<void(size_t)>& task) {
@@ -53,9 +44,7 @@ void RunBeside(const std::function<void()>& alone, size_t n,
 // The kind of every unit of the list, read in pieces on several threads.
 std::vector<cKind> KindsOf(const cUnitList& units, size_t min_per_piece) {
   std::vector<cKind> kinds(units.size());
-  const size_t pieces = PieceCount(units.size(), min_per_piece);
-  ParallelFor(pieces, [&](size_t p) {
-    const cRange r = PieceRange(units.size(), pieces, p);
+  ParallelForRanges(units.size(), min_per_piece, [&](cRange r) {
     for (size_t i = r.begin; i < r.end; ++i) kinds[i] = KindOf(*units[i]);
   });
   return kinds;

@@ -49,6 +49,15 @@ size_t PieceCount(size_t work, size_t min_per_piece) {
   return std::clamp<size_t>(wanted, 1, WorkerCount() * kPiecesPerWorker);
 }
 
+cRange PieceRange(size_t n, size_t pieces, size_t piece) {
+  return {n * piece / pieces, n * (piece + 1) / pieces};
+}
+
+void ParallelForRanges(size_t n, size_t min_per_piece, const std::function<void(cRange)>& task) {
+  const size_t pieces = PieceCount(n, min_per_piece);
+  ParallelFor(pieces, [&](size_t p) { task(PieceRange(n, pieces, p)); });
+}
+
 size_t ReaderCount(size_t bytes) {
   return std::min(WorkerCount(), PieceCount(bytes, kReaderBytes));
 }

@@ -15,6 +15,18 @@ size_t WorkerCount();
 // `min_per_piece` units, at least 1 and at most four per worker.
 size_t PieceCount(size_t work, size_t min_per_piece);
 
+// The items [begin, end) of piece `piece` when `n` items are cut into
+// `pieces` consecutive ranges of about equal size.
+struct cRange {
+  size_t begin;
+  size_t end;
+};
+cRange PieceRange(size_t n, size_t pieces, size_t piece);
+
+// Cuts [0, n) into PieceCount(n, min_per_piece) ranges and calls
+// task(range) for each, as ParallelFor.
+void ParallelForRanges(size_t n, size_t min_per_piece, const std::function<void(cRange)>& task);
+
 // How many threads read `bytes` of text: one per MiB, at most one per
 // worker.
 size_t ReaderCount(size_t bytes);

@@ -14,7 +14,6 @@
 #include <atomic>
 #include <bit>
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -105,27 +104,21 @@ bool StartsWith(const cUnitList& b, const cUnitList& a, bool backward) {
   return true;
 }
 
-// Calls task(first, end) for pieces of [0, n) on several threads.
-void ForPieces(size_t n, const std::function<void(size_t, size_t)>& task) {
-  const size_t pieces = PieceCount(n, kMinPiecePaths);
-  ParallelFor(pieces, [&](size_t k) { task(n * k / pieces, n * (k + 1) / pieces); });
-}
-
 // Marks every path that the inclusion filter drops.
 std::vector<char> IncludedPaths(const std::vector<cUnitList>& paths) {
   std::vector<uint64_t> whole(paths.size());
-  ForPieces(paths.size(), [&](size_t first, size_t end) {
+  ParallelForRanges(paths.size(), kMinPiecePaths, [&](cRange r) {
     std::vector<uint64_t> keys;
-    for (size_t p = first; p < end; ++p) {
+    for (size_t p = r.begin; p < r.end; ++p) {
       KeyHashes(paths[p], &keys);
       whole[p] = WholeHash(keys);
     }
   });
   const cPathsByHash by_hash(whole);
   std::vector<std::atomic<bool>> dropped(paths.size());
-  ForPieces(paths.size(), [&](size_t first, size_t end) {
+  ParallelForRanges(paths.size(), kMinPiecePaths, [&](cRange r) {
     std::vector<uint64_t> keys;
-    for (size_t b = first; b < end; ++b) {
+    for (size_t b = r.begin; b < r.end; ++b) {
       KeyHashes(paths[b], &keys);
       const size_t n = keys.size();
       for (bool backward : {false, true}) {
@@ -163,8 +156,8 @@ bool TurnsBack(const cUnitList& path) {
 // Marks every path that the turn-back filter drops.
 std::vector<char> TurningBackPaths(const std::vector<cUnitList>& paths) {
   std::vector<char> marks(paths.size());
-  ForPieces(paths.size(), [&](size_t first, size_t end) {
-    for (size_t p = first; p < end; ++p) marks[p] = TurnsBack(paths[p]);
+  ParallelForRanges(paths.size(), kMinPiecePaths, [&](cRange r) {
+    for (size_t p = r.begin; p < r.end; ++p) marks[p] = TurnsBack(paths[p]);
   });
   return marks;
 }

@@ -160,10 +160,8 @@ Status cPrjCtrl::Clear_PrjFile(const std::string& path) {
 // The lookups run in pieces on several threads; the misses then take their
 // units, one each, in connection order on this one.
 void cCL2UL::_link(const cKeyIndex& units, cConList& cons, cUnitArena& arena) {
-  const size_t pieces = PieceCount(cons.size(), kMinPieceConnections);
-  ParallelFor(pieces, [&](size_t k) {
-    const size_t end = cons.size() * (k + 1) / pieces;
-    for (size_t i = cons.size() * k / pieces; i < end; ++i) {
+  ParallelForRanges(cons.size(), kMinPieceConnections, [&](cRange r) {
+    for (size_t i = r.begin; i < r.end; ++i) {
       cons[i].A = units.Find(cons[i].keyA);
       cons[i].B = units.Find(cons[i].keyB);
     }
