@@ -1,6 +1,5 @@
 #include "common/con_file.h"
 
-#include <algorithm>
 #include <numeric>
 #include <vector>
 

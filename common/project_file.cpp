@@ -1,6 +1,5 @@
 #include "common/project_file.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "common/con_file.h"

@@ -1,6 +1,5 @@
 #include "common/unit_file.h"
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
