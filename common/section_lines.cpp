@@ -4,6 +4,16 @@
 
 #include "common/parallel.h"
 
+namespace {
+
+// The length of the line that starts `rest`, its line feed included.
+size_t WholeLineLength(std::string_view rest) {
+  const size_t feed = rest.find('\n');
+  return feed == std::string_view::npos ? rest.size() : feed + 1;
+}
+
+}  // namespace
+
 std::string_view WithoutLineEnd(std::string_view whole) {
   if (whole.empty() || whole.back() != '\n') return whole;
   whole.remove_suffix(1);
@@ -60,8 +70,7 @@ void cSectionLines::const_iterator::Cut() {
     line_ = {};
     return;
   }
-  const size_t feed = rest_.find('\n');
-  const size_t length = feed == std::string_view::npos ? rest_.size() : feed + 1;
+  const size_t length = WholeLineLength(rest_);
   line_ = WithoutLineEnd(rest_.substr(0, length)).substr(kTagLength);
   rest_.remove_prefix(length);
 }
@@ -85,9 +94,7 @@ namespace {
 
 // The item text of the line that starts `rest`.
 std::string_view FirstLine(std::string_view rest) {
-  const size_t feed = rest.find('\n');
-  const size_t length = feed == std::string_view::npos ? rest.size() : feed + 1;
-  return WithoutLineEnd(rest.substr(0, length)).substr(cSectionLines::kTagLength);
+  return WithoutLineEnd(rest.substr(0, WholeLineLength(rest))).substr(cSectionLines::kTagLength);
 }
 
 }  // namespace
