@@ -264,11 +264,9 @@ const std::string A_cn_yoko_40x25_ed_bmp = "A_cn_yoko_40x25_ed.bmp";
 const std::string A_NON_40x25_bmp = "A_NON_40x25.bmp";
 const std::string A_NON_40x25_bmp2 = "A_NON_40x25.bmp";
 const std::string A_NON_20x25_bmp = "A_NON_20x25.bmp";
-const std::string A_tansi_yoko_hidari_20x25_bmp =
-    "A_tansi_yoko_hidari_20x25.bmp";
+const std::string A_tansi_yoko_hidari_20x25_bmp = "A_tansi_yoko_hidari_20x25.bmp";
 const std::string A_tansi_yoko_migi_20x25_bmp = "A_tansi_yoko_migi_20x25.bmp";
-const std::string A_net_hidari_migi_sita_40x25_bmp =
-    "A_net_hidari_migi_sita_40x25.bmp";
+const std::string A_net_hidari_migi_sita_40x25_bmp = "A_net_hidari_migi_sita_40x25.bmp";
 const std::string A_net_ue_migi_40x25_bmp = "A_net_ue_migi_40x25.bmp";
 const std::string A_net_ue_migi_sita_40x25_bmp = "A_net_ue_migi_sita_40x25.bmp";
 const std::string A_net_ue_sita_40x25_bmp = "A_net_ue_sita_40x25.bmp";
@@ -283,8 +281,7 @@ const std::string A_ind_yoko_40x25_bmp = "A_ind_yoko_40x25.bmp";
 const std::string A_cn_yoko_40x25_bmp = "A_cn_yoko_40x25.bmp";
 const std::string A_tr_yoko_40x25_bmp = "A_tr_yoko_40x25.bmp";
 const std::string A_xxx_yoko_40x25_bmp = "A_xxx_yoko_40x25.bmp";
-const std::string A_tansi_yoko_migihidari_20x25_bmp =
-    "A_tansi_yoko_migihidari_20x25.bmp";
+const std::string A_tansi_yoko_migihidari_20x25_bmp = "A_tansi_yoko_migihidari_20x25.bmp";
 const std::string A_tansi_yoko_20x25_bmp = "A_tansi_yoko_20x25.bmp";
 const std::string A_net_hidari_migi_40x25_bmp = "A_net_hidari_migi_40x25.bmp";
 const std::string Width40_1 = "40";

@@ -22,8 +22,7 @@ bool HoldsAny(std::string_view text, std::string_view bytes) {
 
 }  // namespace
 
-std::string_view WithoutBytes(std::string_view text, std::string_view bytes,
-                              std::string* scratch) {
+std::string_view WithoutBytes(std::string_view text, std::string_view bytes, std::string* scratch) {
   if (!HoldsAny(text, bytes)) return text;
   scratch->clear();
   for (char c : text) {

@@ -24,8 +24,7 @@ void ForEachItem(std::string_view items, F&& f) {
 
 // `text` without any of `bytes`: a view of `text` itself when it holds none
 // (the common case), else of `*scratch`, which receives the cleaned copy.
-std::string_view WithoutBytes(std::string_view text, std::string_view bytes,
-                              std::string* scratch);
+std::string_view WithoutBytes(std::string_view text, std::string_view bytes, std::string* scratch);
 
 // Calls `f(name, value)` for the pairs of a unit-style item: the item split
 // at its first ":" into a name (every tab and blank removed) and a value

@@ -198,8 +198,9 @@ void FindPartMembers(const cUnitList& units, const std::vector<cKind>& kinds, cR
                      const cObjectPlan& plan, const cObjectRanges& ranges, cFound& out) {
   for (size_t u = r.begin; u < r.end; ++u) {
     if (kinds[u] == cKind::kPart) continue;
-    plan.ForEachPart(units[u]->GetData(kw::DEVKEY),
-                     [&](size_t i) { out[ranges.Of(i)].push_back({i, units[u]}); });
+    plan.ForEachPart(units[u]->GetData(kw::DEVKEY), [&](size_t i) {
+      out[ranges.Of(i)].push_back({i, units[u]});
+    });
   }
 }
 
@@ -287,7 +288,8 @@ cObjectList cPrjCtrl::Make_ObjectList(const cUnitList& units, const cConList& co
   const std::vector<cKind> kinds = KindsOf(units, min_per_piece);
   cObjectList result;
   std::optional<const cObjectPlan> plan;
-  RunBeside([&] { AddEmptyObjects(result, kinds); }, 1, [&](size_t) { plan.emplace(units, kinds); });
+  RunBeside([&] { AddEmptyObjects(result, kinds); }, 1,
+            [&](size_t) { plan.emplace(units, kinds); });
   const cObjectRanges ranges(plan->size(), PieceCount(units.size() + cons.size(), min_per_piece));
   const std::vector<cFound> found = FindMembers(units, kinds, cons, *plan, ranges, min_per_piece);
   RunBeside([&] { SetObjectTypes(*plan); }, ranges.count(),
@@ -379,10 +381,12 @@ void _Add_PathList2Object(const cUnitList& path, size_t k, const cPathExits& exi
                           const cObjectRanges& ranges, cAttachments& out) {
   if (path.size() < 2) return;
   const size_t n = path.size();
-  exits.ForEachPin(path[0], path[1],
-                   [&](size_t i, cPin& pin) { out[ranges.Of(i)].push_back({&pin, 2 * k}); });
-  exits.ForEachPin(path[n - 1], path[n - 2],
-                   [&](size_t i, cPin& pin) { out[ranges.Of(i)].push_back({&pin, 2 * k + 1}); });
+  exits.ForEachPin(path[0], path[1], [&](size_t i, cPin& pin) {
+    out[ranges.Of(i)].push_back({&pin, 2 * k});
+  });
+  exits.ForEachPin(path[n - 1], path[n - 2], [&](size_t i, cPin& pin) {
+    out[ranges.Of(i)].push_back({&pin, 2 * k + 1});
+  });
 }
 
 }  // namespace cPathList2Object

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "common/key_index.h"
-#include "common/ul_list.h"
 #include "common/section_lines.h"
+#include "common/ul_list.h"
 
 class cPath2File {
  public:
@@ -20,6 +20,5 @@ class cPath2File {
   // `keys_per_piece` keys each.
   static void Text(std::ostream& out, const cULList& paths, std::string_view tag,
                    size_t keys_per_piece);
-  static void Load(const cSectionLines& lines, const cKeyIndex& units,
-                   cULList& out);
+  static void Load(const cSectionLines& lines, const cKeyIndex& units, cULList& out);
 };

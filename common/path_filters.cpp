@@ -134,8 +134,8 @@ std::vector<char> IncludedPaths(const std::vector<cUnitList>& paths) {
     }
   });
   // The empty sequence starts every longer one.
-  const bool any_unit = std::any_of(paths.begin(), paths.end(),
-                                    [](const cUnitList& p) { return !p.empty(); });
+  const bool any_unit =
+      std::any_of(paths.begin(), paths.end(), [](const cUnitList& p) { return !p.empty(); });
   std::vector<char> marks(paths.size());
   for (size_t p = 0; p < paths.size(); ++p) marks[p] = dropped[p] || (any_unit && paths[p].empty());
   return marks;
@@ -143,8 +143,7 @@ std::vector<char> IncludedPaths(const std::vector<cUnitList>& paths) {
 
 bool TurnsBack(const cUnitList& path) {
   for (size_t i = 0; i + 2 < path.size(); ++i) {
-    if (path[i]->GetData(kw::TYPE) == kw::Ref &&
-        path[i + 1]->GetData(kw::TYPE) == kw::Pin &&
+    if (path[i]->GetData(kw::TYPE) == kw::Ref && path[i + 1]->GetData(kw::TYPE) == kw::Pin &&
         path[i + 2]->GetData(kw::TYPE) == kw::Ref &&
         path[i]->GetData(kw::KEY) == path[i + 2]->GetData(kw::KEY)) {
       return true;

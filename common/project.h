@@ -15,13 +15,13 @@ struct cProject {
   cProject(const cProject&) = delete;
   cProject& operator=(const cProject&) = delete;
 
-  cUnitArena arena;      // owns every unit below; declared first, freed last
-  cUnitList files;       // "[FL_]"
-  cUnit params;          // "[PP_]"
-  cUnitList units;       // "[UL_]"
-  cConList cons;         // "[CL_]"
-  cULList paths;         // "[PL_]"
-  cULList rules;         // "[RL_]"
-  cObjectList objects;   // built by every load, never saved
-  cUnitList results;     // "[ARL]"
+  cUnitArena arena;     // owns every unit below; declared first, freed last
+  cUnitList files;      // "[FL_]"
+  cUnit params;         // "[PP_]"
+  cUnitList units;      // "[UL_]"
+  cConList cons;        // "[CL_]"
+  cULList paths;        // "[PL_]"
+  cULList rules;        // "[RL_]"
+  cObjectList objects;  // built by every load, never saved
+  cUnitList results;    // "[ARL]"
 };

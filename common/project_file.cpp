@@ -55,7 +55,7 @@ struct cSections {
     if (line.size() <= cSectionLines::kTagLength) return nullptr;
     const std::string_view tag = line.substr(0, cSectionLines::kTagLength);
     const std::pair<const std::string*, cSectionLines*> tags[] = {
-        {&kw::TagPP, &pp}, {&kw::TagFL, &fl}, {&kw::TagUL, &ul}, {&kw::TagCL, &cl},
+        {&kw::TagPP, &pp}, {&kw::TagFL, &fl}, {&kw::TagUL, &ul},  {&kw::TagCL, &cl},
         {&kw::TagPL, &pl}, {&kw::TagRL, &rl}, {&kw::TagARL, &arl}};
     for (const auto& [name, section] : tags) {
       if (tag == *name) return section;

@@ -61,8 +61,7 @@ struct cRuleCursor {
 
 }  // namespace
 
-bool cULL2File::Load(const cSectionLines& lines, cUnitArena& arena,
-                     cULList& out) {
+bool cULL2File::Load(const cSectionLines& lines, cUnitArena& arena, cULList& out) {
   cRuleCursor cur;
   bool failed = false;
   for (std::string_view line : lines) {

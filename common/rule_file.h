@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string_view>
 
-#include "common/ul_list.h"
 #include "common/section_lines.h"
+#include "common/ul_list.h"
 
 class cUnitArena;
 
@@ -20,6 +20,5 @@ class cULL2File {
   static void Text(std::ostream& out, const cULList& rules, std::string_view tag);
   // Appends the lists of a section's lines to `out`, units made in `arena`.
   // Returns false, with `out` unchanged, when a number holds no number.
-  [[nodiscard]] static bool Load(const cSectionLines& lines,
-                                 cUnitArena& arena, cULList& out);
+  [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena, cULList& out);
 };

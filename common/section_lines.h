@@ -64,9 +64,7 @@ class cSectionLines {
     std::string_view line_;
   };
   const_iterator begin() const { return {runs_.data(), runs_.data() + runs_.size()}; }
-  const_iterator end() const {
-    return {runs_.data() + runs_.size(), runs_.data() + runs_.size()};
-  }
+  const_iterator end() const { return {runs_.data() + runs_.size(), runs_.data() + runs_.size()}; }
 
  private:
   struct cPlace {

@@ -33,7 +33,7 @@ class [[nodiscard]] Status {
 // Exit codes of every program.
 enum ExitCode : int {
   kExitOk = 0,
-  kExitInputError = 1,   // an input cannot be read or an output cannot be written
-  kExitUsage = 2,        // a command line that cannot be run
-  kExitInternal = 3,     // an internal failure (such as exhausted memory)
+  kExitInputError = 1,  // an input cannot be read or an output cannot be written
+  kExitUsage = 2,       // a command line that cannot be run
+  kExitInternal = 3,    // an internal failure (such as exhausted memory)
 };

@@ -65,8 +65,7 @@ int String2Int(std::string_view buf) { return ParseLeadingInt(buf).value_or(0); 
 
 std::string Int2String(int num) { return std::to_string(num); }
 
-std::string Replace(std::string_view target, std::string_view old_str,
-                    std::string_view new_str) {
+std::string Replace(std::string_view target, std::string_view old_str, std::string_view new_str) {
   std::string out(target);
   if (old_str.empty()) return out;
   size_t pos = 0;

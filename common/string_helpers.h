@@ -32,8 +32,7 @@ std::string Int2String(int num);
 
 // `target` with every `old_str` replaced by `new_str`, left to right; the
 // inserted text is never searched again.
-std::string Replace(std::string_view target, std::string_view old_str,
-                    std::string_view new_str);
+std::string Replace(std::string_view target, std::string_view old_str, std::string_view new_str);
 
 bool IsDigit(char ch);
 

@@ -54,9 +54,8 @@ cUnit cUnit2File::Load(const cSectionLines& lines) {
   cUnit result;
   for (std::string_view line : lines) {
     cEntryFields fields;
-    ForEachLinePair(line, [&](std::string_view name, std::string_view value) {
-      fields.Apply(name, value);
-    });
+    ForEachLinePair(
+        line, [&](std::string_view name, std::string_view value) { fields.Apply(name, value); });
     fields.Store(result);
   }
   return result;
@@ -165,8 +164,7 @@ bool StartsNewUnit(std::string_view prev, std::string_view line) {
 // Reads the units of a group of lines into `read`. The first group starts
 // inside unit 0; a later group starts where a new unit begins, so its first
 // unit comes with its first "UnitNumber".
-bool LoadUnits(const cSectionLines& lines, bool first_group, cUnitArena& arena,
-               cUnitList& read) {
+bool LoadUnits(const cSectionLines& lines, bool first_group, cUnitArena& arena, cUnitList& read) {
   cUnit* filling = first_group ? arena.New() : nullptr;
   int filling_num = 0;
   cPendingEntries pending;
@@ -206,17 +204,15 @@ bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& ou
   return Load(lines, arena, out, ReaderCount(lines.bytes()));
 }
 
-bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out,
-                    size_t pieces) {
+bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out, size_t pieces) {
   const std::vector<cSectionLines> groups =
       pieces > 1 ? lines.Split(pieces, StartsNewUnit) : std::vector<cSectionLines>{lines};
   std::vector<cUnitArena*> arenas{&arena};
   while (arenas.size() < groups.size()) arenas.push_back(&arena.NewShard());
   std::vector<cUnitList> read(groups.size());
   std::vector<char> ok(groups.size());
-  ParallelFor(groups.size(), [&](size_t i) {
-    ok[i] = LoadUnits(groups[i], i == 0, *arenas[i], read[i]);
-  });
+  ParallelFor(groups.size(),
+              [&](size_t i) { ok[i] = LoadUnits(groups[i], i == 0, *arenas[i], read[i]); });
   for (char group_ok : ok) {
     if (!group_ok) return false;
   }

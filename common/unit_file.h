@@ -13,9 +13,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/section_lines.h"
 #include "common/unit.h"
 #include "common/unit_list.h"
-#include "common/section_lines.h"
 
 class cUnitArena;
 
@@ -43,13 +43,12 @@ class cUL2File {
   // entries vanish, except a first one when the first number is not 0.
   // Returns false, with `out` unchanged, when a "UnitNumber" holds no
   // number.
-  [[nodiscard]] static bool Load(const cSectionLines& lines,
-                                 cUnitArena& arena, cUnitList& out);
+  [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out);
   // Load, with the lines read in up to `pieces` groups on several threads
   // (units of later groups made in shards of `arena`). The same units, in
   // the same order, as reading them in one group.
-  [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena,
-                                 cUnitList& out, size_t pieces);
+  [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out,
+                                 size_t pieces);
 };
 
 // The "UnitACT" item, "InfoNumber" and the ACT, CAT and VAL items of every
@@ -58,7 +57,6 @@ class cUL2File {
 void WriteEntryLines(std::ostream& out, const cUnit& u, std::string_view head);
 // The same lines appended to `*text`.
 void AppendEntryLines(std::string* text, const cUnit& u, std::string_view head);
-
 
 // The fields that a unit line sets on its unit.
 struct cEntryFields {

@@ -10,10 +10,11 @@ int main(int argc, char** argv) {
   const cProgram program{"QM_PathReduce",
                          "Removes contained and turning-back paths from the project's path list.",
                          {"PROJECT_IN", "PROJECT_OUT"}};
-  return RunProgram(program, argc, argv,
-                    [](cProject& prj, const cRunContext&) {
-                      prj.paths = prj.paths.SimplifyPaths();
-                      return Status::Ok();
-                    },
-                    std::cout, std::cerr);
+  return RunProgram(
+      program, argc, argv,
+      [](cProject& prj, const cRunContext&) {
+        prj.paths = prj.paths.SimplifyPaths();
+        return Status::Ok();
+      },
+      std::cout, std::cerr);
 }

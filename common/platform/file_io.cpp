@@ -75,9 +75,7 @@ namespace {
 
 constexpr size_t kWriteBufferSize = 1 << 20;
 
-std::string Describe(const std::string& path, int err) {
-  return path + ": " + std::strerror(err);
-}
+std::string Describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
 // The new file gets the permissions of the file it replaces, as writing into
 // that file would have kept them; a file that did not exist gets those an
@@ -104,8 +102,7 @@ std::string WriteTarget(const std::string& path) {
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path_given,
-                         const std::function<bool(std::ostream&)>& write,
-                         std::string* error) {
+                         const std::function<bool(std::ostream&)>& write, std::string* error) {
   if (path_given.empty()) {
     *error = "(empty path): no file named";
     return false;

@@ -63,6 +63,5 @@ std::vector<std::string_view> SplitTextLines(std::string_view text);
 // that may not be written fails. On failure the target is left as it was,
 // the new file is removed and false is returned with the path and the reason
 // in `error`.
-bool WriteFileAtomically(const std::string& path,
-                         const std::function<bool(std::ostream&)>& write,
+bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
                          std::string* error);

@@ -129,7 +129,8 @@ std::vector<ScannedObject> ScanObjects(const cUnitList& units, const cConList& c
     if (type == kw::Ref) {
       ScannedObject& o = out.emplace_back(ScannedObject{u, {}, {}, "Part"});
       for (cUnit* v : units) {
-        if (v->GetData(kw::TYPE) == kw::Ref || v->GetData(kw::DEVKEY) != u->GetData(kw::KEY)) continue;
+        if (v->GetData(kw::TYPE) == kw::Ref || v->GetData(kw::DEVKEY) != u->GetData(kw::KEY))
+          continue;
         o.units.push_back(v);
         o.pins.push_back(v);
       }

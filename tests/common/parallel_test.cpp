@@ -47,7 +47,8 @@ TEST(ParallelTest, MakeInOrderHandsPiecesOverInOrder) {
         },
         [&](const std::string& text) { whole += text; });
     std::string expected;
-    for (size_t i = 0; i < n; ++i) expected += std::string(i % 7 * 1000, 'x') + std::to_string(i) + ";";
+    for (size_t i = 0; i < n; ++i)
+      expected += std::string(i % 7 * 1000, 'x') + std::to_string(i) + ";";
     EXPECT_EQ(whole, expected);
   }
 }
@@ -62,7 +63,8 @@ TEST(ParallelTest, MakeInOrderStopsOnAnException) {
   auto take = [&](const std::string&) {
     if (++taken == 5) throw std::runtime_error("take");
   };
-  EXPECT_THROW(MakeInOrder(1000, [](size_t, std::string& t) { t = "p"; }, take),
+  EXPECT_THROW(MakeInOrder(
+                   1000, [](size_t, std::string& t) { t = "p"; }, take),
                std::runtime_error);
   EXPECT_EQ(taken, 5u);
 }

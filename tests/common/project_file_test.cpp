@@ -12,8 +12,8 @@
 #include "common/con_file.h"
 #include "common/keywords.h"
 #include "common/section_lines.h"
-#include "common/unit_file.h"
 #include "common/unit.h"
+#include "common/unit_file.h"
 
 namespace {
 
@@ -253,12 +253,23 @@ TEST(ProjectFileTest, UnitsReadInGroupsAreTheUnitsReadAtOnce) {
   for (int i = 0; i < 400; ++i) {
     std::string items = "CAT:C" + std::to_string(next(4)) + ",VAL:v" + std::to_string(i) + ",;";
     switch (next(8)) {
-      case 0: num += static_cast<int>(next(3)); break;  // may stay the same
-      case 1: num = static_cast<int>(next(5)); break;  // may go back
-      case 2: text += "[UL_]" + items + "\n"; continue;  // no number
-      case 3: items = "UnitNumber:" + std::to_string(num + 1) + "," + items; break;
-      case 4: text += "[CL_]KEY_A:a,KEY_B:b,;\r\n"; break;  // another section between
-      default: ++num;
+      case 0:
+        num += static_cast<int>(next(3));
+        break;  // may stay the same
+      case 1:
+        num = static_cast<int>(next(5));
+        break;  // may go back
+      case 2:
+        text += "[UL_]" + items + "\n";
+        continue;  // no number
+      case 3:
+        items = "UnitNumber:" + std::to_string(num + 1) + "," + items;
+        break;
+      case 4:
+        text += "[CL_]KEY_A:a,KEY_B:b,;\r\n";
+        break;  // another section between
+      default:
+        ++num;
     }
     text += "[UL_]UnitNumber:" + std::to_string(num) + "," + items + "\n";
   }

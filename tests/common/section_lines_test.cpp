@@ -52,7 +52,8 @@ TEST(SectionLinesTest, SplitKeepsTheLinesAndCutsOnlyWhereAllowed) {
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     end = end == std::string::npos ? text.size() : end + 1;
-    if (text.compare(start, 5, "[UL_]") == 0) section.Add(std::string_view(text).substr(start, end - start));
+    if (text.compare(start, 5, "[UL_]") == 0)
+      section.Add(std::string_view(text).substr(start, end - start));
     start = end;
   }
   const Views all(section.begin(), section.end());
@@ -62,7 +63,8 @@ TEST(SectionLinesTest, SplitKeepsTheLinesAndCutsOnlyWhereAllowed) {
   } rules[] = {
       {"anywhere", [](std::string_view, std::string_view) { return true; }},
       {"nowhere", [](std::string_view, std::string_view) { return false; }},
-      {"between letters", [](std::string_view prev, std::string_view line) { return prev[0] != line[0]; }},
+      {"between letters",
+       [](std::string_view prev, std::string_view line) { return prev[0] != line[0]; }},
   };
   for (const Rule& rule : rules) {
     for (size_t pieces = 1; pieces <= 12; ++pieces) {
