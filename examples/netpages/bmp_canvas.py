@@ -17,6 +17,11 @@ GLYPHS = {
 }
 
 
+def text_width(letters):
+    """Width in pixels of `letters` written with Canvas.text."""
+    return sum(len(GLYPHS[letter][0]) + 1 for letter in letters) - 1 if letters else 0
+
+
 class Canvas:
     """A white picture of w x HEIGHT pixels, (0, 0) at the top left."""
 

@@ -2,7 +2,7 @@
 gives the icon's width (A_net_ue_sita_40x25.bmp is 40 wide); names without
 a size are 20 wide. ICONS lists every icon that the pages can refer to."""
 
-from bmp_canvas import HEIGHT, WHITE
+from bmp_canvas import HEIGHT, WHITE, text_width
 
 MID = 12  # row of the horizontal wire through every tree icon
 
@@ -175,25 +175,26 @@ def opened(draw):
     return draw_open
 
 
-def ic_piece(top, bottom, open_top=False, open_bottom=False):
-    def draw(c):
-        wire(c, 0, 5, PIN)
-        wire(c, 34, 39, PIN)
-        body(c, 4, 35, top, bottom, IC_FILL, IC_LINE, open_top, open_bottom)
-
-    return draw
-
-
-def cn_piece(top, bottom, open_top=False, open_bottom=False):
-    """A connector: a body with one contact per row, right of the reference."""
+def boxed_part(top, bottom, fill, line, contact, open_top=False, open_bottom=False):
+    """A part drawn as a box between two leads, from row top to row bottom;
+    with a contact (a connector's) right of where the reference stands."""
 
     def draw(c):
         wire(c, 0, 5, PIN)
         wire(c, 34, 39, PIN)
-        body(c, 4, 35, top, bottom, CN_FILL, CN_LINE, open_top, open_bottom)
-        c.ring(28.5, MID + 0.5, 2.5, CN_LINE)
+        body(c, 4, 35, top, bottom, fill, line, open_top, open_bottom)
+        if contact:
+            c.ring(28.5, MID + 0.5, 2.5, line)
 
     return draw
+
+
+def ic_piece(top, bottom, **open_edges):
+    return boxed_part(top, bottom, IC_FILL, IC_LINE, False, **open_edges)
+
+
+def cn_piece(top, bottom, **open_edges):
+    return boxed_part(top, bottom, CN_FILL, CN_LINE, True, **open_edges)
 
 
 def transistor(c):
@@ -293,13 +294,11 @@ def term_not_connected(c):
     cross(c, 9, MID, 6)
 
 
-def small_box(c, letters):
-    c.box(6, 5, 18, 19, IC_FILL)
-    c.box(6, 5, 18, 5, IC_LINE)
-    c.box(6, 19, 18, 19, IC_LINE)
-    c.box(6, 5, 6, 19, IC_LINE)
-    c.box(18, 5, 18, 19, IC_LINE)
-    c.text(13 - 2 * len(letters), 10, letters, IC_LINE)
+def small_box(c, letters, x0=6, x1=18, fill=IC_FILL, line=IC_LINE):
+    """A small part body from column x0 to x1 with a few letters centred in it."""
+    c.box(x0, 5, x1, 19, line)
+    c.box(x0 + 1, 6, x1 - 1, 18, fill)
+    c.text((x0 + x1 + 1 - text_width(letters)) // 2, 10, letters, line)
 
 
 def term_ic_in(c):
@@ -346,12 +345,7 @@ def term_transistor(c):
 
 def term_connector(c):
     wire(c, 0, 4, PIN)
-    c.box(4, 5, 19, 19, CN_FILL)
-    c.box(4, 5, 19, 5, CN_LINE)
-    c.box(4, 19, 19, 19, CN_LINE)
-    c.box(4, 5, 4, 19, CN_LINE)
-    c.box(19, 5, 19, 19, CN_LINE)
-    c.text(8, 10, "CN", CN_LINE)
+    small_box(c, "CN", 4, 19, CN_FILL, CN_LINE)
 
 
 def term_open(c):
