@@ -11,28 +11,34 @@
 // passes, 1 when one fails or the pages cannot be checked, 2 for a wrong
 // command line. QM_CHROMIUM names the browser (default /usr/bin/chromium).
 
-const fs = require("fs");
-const path = require("path");
-const {fileURLToPath, pathToFileURL} = require("url");
-const {chromium} = require("playwright-core");
-const {inspectPage} = require("./inspect_page");
+const fs = require('fs');
+const path = require('path');
+const {fileURLToPath, pathToFileURL} = require('url');
+const {chromium} = require('playwright-core');
+const {inspectPage} = require('./inspect_page');
 
-const CHROMIUM = process.env.QM_CHROMIUM || "/usr/bin/chromium";
+const CHROMIUM = process.env.QM_CHROMIUM || '/usr/bin/chromium';
 const CHROMIUM_FLAGS = [
-  "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-  "--disable-background-networking", "--disable-component-update", "--disable-sync",
+  '--headless',
+  '--no-sandbox',
+  '--disable-gpu',
+  '--disable-quic',
+  '--no-first-run',
+  '--disable-background-networking',
+  '--disable-component-update',
+  '--disable-sync',
 ];
 
 // Where a reference of a page leads: a file inside the folder, or a problem.
 function resolveReference(folder, ref, url) {
-  if (!url.startsWith("file:")) return {problem: `"${ref}" points outside the folder (${url})`};
+  if (!url.startsWith('file:')) return {problem: `"${ref}" points outside the folder (${url})`};
   const file = fileURLToPath(url);
   const relative = path.relative(folder, file);
-  if (relative.startsWith("..") || path.isAbsolute(relative)) {
+  if (relative.startsWith('..') || path.isAbsolute(relative)) {
     return {problem: `"${ref}" points outside the folder (${relative})`};
   }
   if (!fs.existsSync(file)) return {problem: `"${ref}" is missing (${relative})`};
-  if (path.relative(folder, fs.realpathSync(file)).startsWith("..")) {
+  if (path.relative(folder, fs.realpathSync(file)).startsWith('..')) {
     return {problem: `"${ref}" leads outside the folder through a link (${relative})`};
   }
   return {file, relative};
@@ -59,8 +65,9 @@ function checkResources(folder, facts) {
     } else {
       const size = sizeInName(found.file);
       if (size && (size.width !== image.width || size.height !== image.height)) {
-        problems.push(`icon "${image.ref}" is ${image.width}x${image.height}, ` +
-                      `its name says ${size.width}x${size.height}`);
+        problems.push(
+            `icon "${image.ref}" is ${image.width}x${image.height}, ` +
+            `its name says ${size.width}x${size.height}`);
       }
     }
   }
@@ -77,27 +84,28 @@ function checkResources(folder, facts) {
 async function checkPage(page, folder, name) {
   const network = [];
   const onRequest = (request) => {
-    if (!request.url().startsWith("file:")) network.push(request.url());
+    if (!request.url().startsWith('file:')) network.push(request.url());
   };
-  page.on("request", onRequest);
+  page.on('request', onRequest);
   try {
-    await page.goto(pathToFileURL(path.join(folder, name)).href, {waitUntil: "load"});
+    await page.goto(pathToFileURL(path.join(folder, name)).href, {waitUntil: 'load'});
     const facts = await page.evaluate(inspectPage);
     const problems = [...facts.problems, ...checkResources(folder, facts)];
     for (const url of network) problems.push(`asks the network for ${url}`);
     return {name, facts, problems: [...new Set(problems)]};
   } catch (error) {
-    return {name, facts: null, problems: [`does not load: ${error.message.split("\n")[0]}`]};
+    return {name, facts: null, problems: [`does not load: ${error.message.split('\n')[0]}`]};
   } finally {
-    page.off("request", onRequest);
+    page.off('request', onRequest);
   }
 }
 
 function report(result) {
   if (result.problems.length === 0) {
     const {title, counts} = result.facts;
-    console.log(`ok   ${result.name}: "${title}", table rows ${counts.tables.join("+")}, ` +
-                `${counts.rows} tree rows, ${counts.sideLinks} side menu links`);
+    console.log(
+        `ok   ${result.name}: "${title}", table rows ${counts.tables.join('+')}, ` +
+        `${counts.rows} tree rows, ${counts.sideLinks} side menu links`);
   }
   for (const problem of result.problems) console.error(`FAIL ${result.name}: ${problem}`);
 }
@@ -106,14 +114,14 @@ async function screenshot(page, folder, results, file) {
   const shown = results.filter((r) => r.facts);
   if (shown.length === 0) return;
   const largest = shown.reduce((a, b) => (b.facts.counts.rows > a.facts.counts.rows ? b : a));
-  await page.goto(pathToFileURL(path.join(folder, largest.name)).href, {waitUntil: "load"});
+  await page.goto(pathToFileURL(path.join(folder, largest.name)).href, {waitUntil: 'load'});
   await page.screenshot({path: file, fullPage: true});
   console.log(`screenshot of ${largest.name}: ${file}`);
 }
 
 async function main(argv) {
   if (argv.length < 1 || argv.length > 2) {
-    console.error("usage: check_pages.js PAGES_FOLDER [SCREENSHOT.png]");
+    console.error('usage: check_pages.js PAGES_FOLDER [SCREENSHOT.png]');
     return 2;
   }
   if (!fs.existsSync(argv[0]) || !fs.statSync(argv[0]).isDirectory()) {
@@ -121,7 +129,7 @@ async function main(argv) {
     return 1;
   }
   const folder = fs.realpathSync(argv[0]);
-  const names = fs.readdirSync(folder).filter((n) => n.endsWith(".html")).sort();
+  const names = fs.readdirSync(folder).filter((n) => n.endsWith('.html')).sort();
   if (names.length === 0) {
     console.error(`FAIL ${argv[0]}: holds no pages`);
     return 1;
@@ -138,7 +146,7 @@ async function main(argv) {
     results.forEach(report);
     if (argv[1]) await screenshot(page, folder, results, argv[1]);
     const failed = results.filter((r) => r.problems.length > 0).length;
-    const checked = `Checked ${names.length} page${names.length === 1 ? "" : "s"}`;
+    const checked = `Checked ${names.length} page${names.length === 1 ? '' : 's'}`;
     console.log(failed === 0 ? `${checked}: all pass.` : `${checked}: ${failed} fail.`);
     return failed === 0 ? 0 : 1;
   } finally {
