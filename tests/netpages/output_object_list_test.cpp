@@ -64,9 +64,7 @@ TEST_F(NetPagesTest, EveryNetLinksEveryOtherBeforeTheFirstPage) {
   // The first page's tree already links to the second net's page.
   EXPECT_NE(pages_["out/EachDevice_B._A.html"].find("Href=\"EachDevice_B._A_2.html\""),
             std::string::npos);
-  EXPECT_EQ(
-      pages_["out/EachDevice_B._A.html"].substr(pages_["out/EachDevice_B._A.html"].size() - 12),
-      "</html>\n<br>\n");
+  EXPECT_TRUE(pages_["out/EachDevice_B._A.html"].ends_with("</html>\n<br>\n"));
 }
 
 TEST_F(NetPagesTest, APageThatCannotBeWrittenIsReportedAndTheWalkGoesOn) {
