@@ -7,6 +7,7 @@
 #include "common/unit.h"
 #include "common/unit_list.h"
 #include "netpages/html_builders.h"
+#include "netpages/html_escape.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ std::string PathTermsText(const cUnit& pin) {
   for (const std::string& description : SplitBySpace(pin.GetData(kw::R_TERMS))) {
     const std::string_view icon = TermIconFile(description);
     if (icon.empty()) {
-      text += description + " ";
+      text += HtmlEscape(description) + " ";
       continue;
     }
     const std::string file = kw::PhDataDir + kw::PhImageDir + std::string(icon);

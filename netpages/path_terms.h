@@ -1,8 +1,8 @@
 #pragma once
 // The terminal icons of a pin: its "R_TERMS", a blank-separated list of
 // terminal descriptions, turned into "PATH_TERMS", a row of linked icons, one
-// per recognised description, each unrecognised description written out with
-// a blank after it. The icon paths keep the placeholders "($DATA_DIR)" and
+// per recognised description, each unrecognised description written out
+// (escaped) with a blank after it. The icon paths keep the placeholders "($DATA_DIR)" and
 // "($IMAGE_DIR)"; "PATH_TERMS" is saved with the project.
 
 #include <string>

@@ -135,7 +135,7 @@ TEST(PathTermsTest, IconsPerDescription) {
       {"PD PU", pd + "<A Href=\"P&amp;1.html\" Title=\"K&lt;1\"><img src = "
                      "\"($DATA_DIR)($IMAGE_DIR)pu.bmp\"></A>"},
       {"xPUxPDx", pd},
-      {"foo  bar", "foo  bar "},
+      {"foo  <bar>", "foo  &lt;bar&gt; "},
       {"", " "},
   };
   cTestUnits units;
