@@ -14,16 +14,6 @@ constexpr std::string_view kHead =
 constexpr std::string_view kDocumentEnd =
     "<div id=\"footer\">Quillmark net pages</div>\n</div>\n</body>\n</html>\n";
 
-// <div id = "ID">\nBODY</div>\n
-std::string Block(std::string_view id, std::string_view body) {
-  std::string text = "<div id = \"";
-  text += id;
-  text += "\">\n";
-  text += body;
-  text += "</div>\n";
-  return text;
-}
-
 }  // namespace
 
 std::string HTML_Img(std::string_view src) { return "<img src = \"" + HtmlEscape(src) + "\">"; }
@@ -37,9 +27,25 @@ std::string HTML_Link(std::string_view text, std::string_view title, std::string
 
 std::string HTML_BR() { return "<br>\n"; }
 
-std::string HTML_MainHeader(std::string_view body) { return Block("mainWrap", body); }
+std::string_view MainHeaderStart() { return "<div id = \"mainWrap\">\n"; }
 
-std::string HTML_SideHeader(std::string_view body) { return Block("sideWrap", body); }
+std::string_view SideHeaderStart() { return "<div id = \"sideWrap\">\n"; }
+
+std::string_view BlockEnd() { return "</div>\n"; }
+
+std::string HTML_MainHeader(std::string_view body) {
+  std::string text(MainHeaderStart());
+  text += body;
+  text += BlockEnd();
+  return text;
+}
+
+std::string HTML_SideHeader(std::string_view body) {
+  std::string text(SideHeaderStart());
+  text += body;
+  text += BlockEnd();
+  return text;
+}
 
 std::string_view InnerHeaderStart() { return "<div id = \"inner\">\n"; }
 

@@ -25,8 +25,11 @@ std::string HTML_InnerHeader(std::string_view body);
 // `title` as the window title and first heading, `body`, the footer.
 std::string PStr_Header(std::string_view body, std::string_view title);
 
-// The texts before and after the body of HTML_InnerHeader and of
-// PStr_Header, for a page assembled piece by piece into one buffer.
+// The texts before and after the body of the blocks and of PStr_Header,
+// for a page assembled piece by piece into one buffer.
+std::string_view MainHeaderStart();
+std::string_view SideHeaderStart();
+std::string_view BlockEnd();
 std::string_view InnerHeaderStart();
 std::string_view InnerHeaderEnd();
 std::string DocumentStart(std::string_view title);

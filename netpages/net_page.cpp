@@ -69,30 +69,32 @@ cNetPageMaker::cNetPageMaker(const cUnitList& units, const cULList& paths)
 
 // The rows through the net, filtered and sorted, as display rows with their
 // tree states and end icons, drawn.
-std::string cNetPageMaker::PathTree(const cUnit& net) const {
+void cNetPageMaker::AppendPathTree(const cUnit& net, std::string* page) const {
   const std::vector<uint32_t>& holding = paths_by_key_.PathsHolding(net.GetData(kw::KEY));
   const cULList rows = SortPathList(Add_PathList2Object(net, paths_, holding).SimplifyPaths());
   cDisplayList display = MakeImagePathList(rows);
   SetTreeStatus(display);
   SetEndImages(display);
   SetEndImages2(display);
-  return PStr_SimplePath(display);
+  AppendSimplePath(display, page);
 }
 
-std::string cNetPageMaker::MainColumn(const cUnit& net) const {
-  std::string text = cTable::MakeTableDevice(net, "結果", net.GetData(kw::CF_OB_STATUS));
-  text += HTML_BR();
-  text += cTable::MakeTableDevice(net, "デバイス詳細", net.GetData(kw::CF_OB_DETAIL));
-  text += HTML_BR() + HTML_BR() + "<hr/>\n" + HTML_BR() + HTML_BR() + HTML_BR();
-  text += PathTree(net);
-  text += HTML_BR() + HTML_BR() + "<hr/>\n" + HTML_BR() + HTML_BR();
-  return text;
+// The status and detail tables, the path tree between rules.
+void cNetPageMaker::AppendMainColumn(const cUnit& net, std::string* page) const {
+  *page += MainHeaderStart();
+  *page += cTable::MakeTableDevice(net, "結果", net.GetData(kw::CF_OB_STATUS));
+  *page += HTML_BR();
+  *page += cTable::MakeTableDevice(net, "デバイス詳細", net.GetData(kw::CF_OB_DETAIL));
+  *page += HTML_BR() + HTML_BR() + "<hr/>\n" + HTML_BR() + HTML_BR() + HTML_BR();
+  AppendPathTree(net, page);
+  *page += HTML_BR() + HTML_BR() + "<hr/>\n" + HTML_BR() + HTML_BR();
+  *page += BlockEnd();
 }
 
 void cNetPageMaker::AppendPage(const cUnit& net, std::string* page) const {
   *page += DocumentStart(net.GetData(kw::DEVKEY));
   *page += InnerHeaderStart();
-  *page += HTML_MainHeader(MainColumn(net));
+  AppendMainColumn(net, page);
   *page += side_block_;
   *page += InnerHeaderEnd();
   *page += DocumentEnd();

@@ -33,8 +33,8 @@ class cNetPageMaker {
   void AppendPage(const cUnit& net, std::string* page) const;
 
  private:
-  std::string MainColumn(const cUnit& net) const;
-  std::string PathTree(const cUnit& net) const;
+  void AppendMainColumn(const cUnit& net, std::string* page) const;
+  void AppendPathTree(const cUnit& net, std::string* page) const;
 
   const cULList& paths_;
   cPathsByKey paths_by_key_;

@@ -9,32 +9,38 @@ namespace {
 
 constexpr int kRowHeight = 25;
 
-// An absolutely placed box: <div class="CLASS" style="...">TEXT</div>.
-std::string Box(std::string_view css_class, long long left, int top, std::string_view text) {
-  std::string box = "<div ";
+// Opens an absolutely placed box: <div class="CLASS" style="...">.
+void OpenBox(std::string_view css_class, long long left, int top, std::string* out) {
+  *out += "<div ";
   if (!css_class.empty()) {
-    box += "class=\"";
-    box += css_class;
-    box += "\" ";
+    *out += "class=\"";
+    *out += css_class;
+    *out += "\" ";
   }
-  box += "style=\"position:absolute; left:" + std::to_string(left) + "px; top:" + Int2String(top) +
-         "px; \">";
-  box += text;
-  box += "</div>\n";
-  return box;
+  *out += "style=\"position:absolute; left:";
+  *out += std::to_string(left);
+  *out += "px; top:";
+  *out += Int2String(top);
+  *out += "px; \">";
+}
+
+void Box(std::string_view css_class, long long left, int top, std::string_view text,
+         std::string* out) {
+  OpenBox(css_class, left, top, out);
+  *out += text;
+  *out += "</div>\n";
 }
 
 bool IsOpen(const cDisplayUnit& u) { return u.imp == "0"; }
 
-std::string Icon(const cDisplayUnit& me, long long x, int y) {
+void AppendIcon(const cDisplayUnit& me, long long x, int y, std::string* out) {
   const std::string file =
       Replace(Replace(me.file, kw::PhDataDir, ""), kw::PhImageDir, kw::ImagesDir);
   std::string title(me.key);
   title += "|";
   title += me.model;
   if (IsOpen(me)) title += " [OPEN]";
-  const std::string link = Replace(me.linked, kw::PhDataDir, "");
-  return Box("", x, y - 6, HTML_Link(HTML_Img(file), title, link));
+  Box("", x, y - 6, HTML_Link(HTML_Img(file), title, Replace(me.linked, kw::PhDataDir, "")), out);
 }
 
 bool HasBlankIcon(const cDisplayUnit& me) {
@@ -42,43 +48,56 @@ bool HasBlankIcon(const cDisplayUnit& me) {
          me.file.find(kw::A_NON_20x25_bmp) != std::string::npos;
 }
 
-std::string Label(const cDisplayUnit& me, long long x, int y) {
-  if (HasBlankIcon(me)) return Box("", x, y, "");
+void AppendLabel(const cDisplayUnit& me, long long x, int y, std::string* out) {
+  if (HasBlankIcon(me)) return Box("", x, y, "", out);
   if (me.type == kw::Pin && me.pin != kw::NotHit) {
-    return Box("TREE_PIN", x + 2, y - 6, HtmlEscape(me.pin));
+    return Box("TREE_PIN", x + 2, y - 6, HtmlEscape(me.pin), out);
   }
   if (me.type == kw::Ref) {
     const bool small = me.rtype == kw::R || me.rtype == kw::RtypeL || me.rtype == kw::C;
-    return Box("TREE_REF", x + 6, small ? y - 9 : y, HtmlEscape(me.ref));
+    return Box("TREE_REF", x + 6, small ? y - 9 : y, HtmlEscape(me.ref), out);
   }
-  return Box("", x, y, "");
+  Box("", x, y, "", out);
+}
+
+void AppendRow(const cDisplayPath& path, std::string* out) {
+  long long x = 0;
+  for (const cDisplayUnit& u : path) AppendSimpleSymbol(u, &x, 0, out);
 }
 
 }  // namespace
 
-std::string ULStr_SimpleSymbolHTML(const cDisplayUnit& me, long long* x, int y) {
+void AppendSimpleSymbol(const cDisplayUnit& me, long long* x, int y, std::string* out) {
   const int width = String2Int(me.width);
-  std::string text = Icon(me, *x, y);
-  if (IsOpen(me)) text += Box("TREE_PIN", *x + 3 + width, y, "[OPEN]");
-  text += Label(me, *x, y);
+  AppendIcon(me, *x, y, out);
+  if (IsOpen(me)) Box("TREE_PIN", *x + 3 + width, y, "[OPEN]", out);
+  AppendLabel(me, *x, y, out);
   *x += width;
+}
+
+std::string ULStr_SimpleSymbolHTML(const cDisplayUnit& me, long long* x, int y) {
+  std::string text;
+  AppendSimpleSymbol(me, x, y, &text);
   return text;
 }
 
 std::string ULStr_SimplePathHTML(const cDisplayPath& path) {
-  long long x = 0;
   std::string text;
-  for (const cDisplayUnit& u : path) text += ULStr_SimpleSymbolHTML(u, &x, 0);
+  AppendRow(path, &text);
   return text;
+}
+
+void AppendSimplePath(const cDisplayList& list, std::string* out) {
+  for (const cDisplayPath& path : list) {
+    *out += "<div style=\"position:relative; height:" + Int2String(kRowHeight) + ";\">\n";
+    AppendRow(path, out);
+    *out += "</div>\n";
+  }
+  *out += HTML_BR();
 }
 
 std::string PStr_SimplePath(const cDisplayList& list) {
   std::string text;
-  for (const cDisplayPath& path : list) {
-    text += "<div style=\"position:relative; height:" + Int2String(kRowHeight) + ";\">\n";
-    text += ULStr_SimplePathHTML(path);
-    text += "</div>\n";
-  }
-  text += HTML_BR();
+  AppendSimplePath(list, &text);
   return text;
 }
