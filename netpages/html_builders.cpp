@@ -14,6 +14,15 @@ constexpr std::string_view kHead =
 constexpr std::string_view kDocumentEnd =
     "<div id=\"footer\">Quillmark net pages</div>\n</div>\n</body>\n</html>\n";
 
+std::string Around(std::string_view start, std::string_view body, std::string_view end) {
+  std::string text;
+  text.reserve(start.size() + body.size() + end.size());
+  text += start;
+  text += body;
+  text += end;
+  return text;
+}
+
 }  // namespace
 
 std::string HTML_Img(std::string_view src) { return "<img src = \"" + HtmlEscape(src) + "\">"; }
@@ -34,17 +43,11 @@ std::string_view SideHeaderStart() { return "<div id = \"sideWrap\">\n"; }
 std::string_view BlockEnd() { return "</div>\n"; }
 
 std::string HTML_MainHeader(std::string_view body) {
-  std::string text(MainHeaderStart());
-  text += body;
-  text += BlockEnd();
-  return text;
+  return Around(MainHeaderStart(), body, BlockEnd());
 }
 
 std::string HTML_SideHeader(std::string_view body) {
-  std::string text(SideHeaderStart());
-  text += body;
-  text += BlockEnd();
-  return text;
+  return Around(SideHeaderStart(), body, BlockEnd());
 }
 
 std::string_view InnerHeaderStart() { return "<div id = \"inner\">\n"; }
@@ -52,10 +55,7 @@ std::string_view InnerHeaderStart() { return "<div id = \"inner\">\n"; }
 std::string_view InnerHeaderEnd() { return "<div class=\"clear\">\n<hr/>\n</div>\n</div>\n"; }
 
 std::string HTML_InnerHeader(std::string_view body) {
-  std::string text(InnerHeaderStart());
-  text += body;
-  text += InnerHeaderEnd();
-  return text;
+  return Around(InnerHeaderStart(), body, InnerHeaderEnd());
 }
 
 std::string DocumentStart(std::string_view title) {
@@ -70,8 +70,5 @@ std::string DocumentStart(std::string_view title) {
 std::string_view DocumentEnd() { return kDocumentEnd; }
 
 std::string PStr_Header(std::string_view body, std::string_view title) {
-  std::string text = DocumentStart(title);
-  text += body;
-  text += DocumentEnd();
-  return text;
+  return Around(DocumentStart(title), body, DocumentEnd());
 }
