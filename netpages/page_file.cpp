@@ -12,6 +12,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
+    if (written == 0) errno = EIO;  // a write that takes nothing would never end
     if (written <= 0) return false;
     bytes.remove_prefix(static_cast<size_t>(written));
   }
