@@ -2,6 +2,7 @@
 # Benchmark of Quillmark's project file handling and import programs.
 #
 #   bench/run.sh [--pins N] [--paths M] [--runs R] [--no-build] [--core]
+#   bench/run.sh --netpages [--pins N] [--paths M] [--runs R] [--no-build]
 #
 # Builds a Release build (BUILD_DIR, default build-bench), writes synthetic
 # inputs of N pins with M paths (default 100000 and 200000) and of twice
@@ -15,7 +16,9 @@
 #               project it writes (skipped while a program is not built)
 # It prints a table and PASS or FAIL for each target, then times the imports
 # on the real boards of ../shared/boards. --core measures only copy, round
-# trip and reduce. Exit code 1 when a target fails.
+# trip and reduce. --netpages measures QM_NetPages after the whole chain
+# instead (bench/netpages.sh; default 10000 pins, paths twice the pins).
+# Exit code 1 when a target fails.
 #
 # Wall times come from hyperfine when it is installed, otherwise from bash;
 # peak memory from GNU time (/usr/bin/time -v), otherwise from sampling
@@ -26,9 +29,10 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$repo/build-bench}
 out_dir=${OUT_DIR:-$repo/bench/out}
 boards_dir=${BOARDS_DIR:-$repo/../shared/boards}
-pins=100000
-paths=200000
+pins=""
+paths=""
 runs=3
+mode=core
 build=1
 prefix=BRD
 bom_columns="1 0 1 2 3 4"
@@ -46,9 +50,19 @@ while [ $# -gt 0 ]; do
     --runs) runs=${2:?}; shift 2 ;;
     --no-build) build=0; shift ;;
     --core) imports=(); shift ;;
+    --netpages) mode=netpages; shift ;;
     *) usage ;;
   esac
 done
+if [ $mode = netpages ]; then
+  pins=${pins:-10000}
+  paths=${paths:-$((2 * pins))}
+  # The whole chain before the page writer, each program where it builds.
+  imports=(QM_BomToUnits QM_ExtToUnits QM_ExtToCons QM_TraceGnd QM_TraceVcc QM_TraceSig
+           QM_PowerEval QM_NetPages)
+fi
+pins=${pins:-100000}
+paths=${paths:-200000}
 for n in "$pins" "$paths" "$runs"; do
   [[ $n =~ ^[0-9]+$ ]] || usage
 done
@@ -100,34 +114,6 @@ else
 fi
 [ -x "$gen" ] && [ -x "$bin/QM_PathReduce" ] || { echo "qm_gen_board or QM_PathReduce missing"; exit 1; }
 
-# ---------------------------------------------------------------- inputs
-
-size_n=$pins
-size_2n=$((2 * pins))
-data_dir() { echo "$out_dir/pins-$1"; }
-
-generate() {  # pins paths dir
-  rm -rf "$3"
-  mkdir -p "$3"
-  "$gen" --pins "$1" --paths "$2" --prefix "$prefix" --out "$3" >"$3/gen.txt"
-  printf '\n\n\n\n\n\n\n\n' >"$3/empty.prj"  # an empty project: eight line ends
-}
-
-echo "== generate inputs"
-generate "$size_n" "$paths" "$(data_dir $size_n)"
-generate "$size_2n" $((2 * paths)) "$(data_dir $size_2n)"
-for s in $size_n $size_2n; do
-  echo "   $s pins: $(cat "$(data_dir $s)/gen.txt")"
-done
-again=$out_dir/again
-generate "$size_n" "$paths" "$again"
-stable=yes
-for f in board.prj board_paths.prj board.net bom.csv pins.txt; do
-  cmp -s "$again/$f" "$(data_dir $size_n)/$f" || stable=no
-done
-rm -rf "$again"
-echo "   generator byte-stable (same bytes from a second run): $stable"
-
 # ---------------------------------------------------------------- measuring
 
 declare -A wall=() rss=()
@@ -172,6 +158,7 @@ hyperfine_median() {  # command...
   local json=$log_dir/hyperfine.json cmd
   cmd=$(printf '%q ' "$@")
   "$hyperfine_cmd" --runs "$runs" --warmup 0 --style none --shell bash --export-json "$json" \
+    ${prepare:+--prepare "$prepare"} \
     "$cmd >/dev/null 2>>$(printf '%q' "$log_dir/stderr.log")" >/dev/null 2>&1 || return 1
   grep -o '"median": *[0-9.eE+-]*' "$json" | head -1 | sed 's/.*: *//'
 }
@@ -179,12 +166,15 @@ hyperfine_median() {  # command...
 median() { sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
 
 # measure NAME DIR COMMAND...: runs the command in DIR; sets wall[NAME]
-# (median seconds) and rss[NAME] (largest peak, KB), or "ERR".
+# (median seconds) and rss[NAME] (largest peak, KB), or "ERR". When
+# `prepare` is set, it runs in DIR before each run, untimed.
+prepare=""
 measure() {
   local name=$1 dir=$2 times="" peak=0 t kb code i
   shift 2
   echo "== $name: $*" >>"$log_dir/stderr.log"
   for ((i = 0; i < runs; i++)); do
+    [ -n "$prepare" ] && (cd "$dir" && eval "$prepare")
     read -r t kb code < <(cd "$dir" && run_once "$@")
     if [ "$code" != 0 ]; then
       echo "   $name failed with exit code $code (see $log_dir/stderr.log)"
@@ -203,6 +193,55 @@ measure() {
   fi
   rss[$name]=$peak
 }
+
+fmt_s() { [ "$1" = ERR ] && echo ERR || awk -v v="$1" 'BEGIN {printf "%.3f", v}'; }
+fmt_mb() { [ "$1" = ERR ] && echo ERR || awk -v v="$1" 'BEGIN {printf "%.1f", v / 1024}'; }
+ratio() { { [ "$1" = ERR ] || [ "$2" = ERR ]; } && echo ERR ||
+  awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
+
+check() {  # label value limit  (PASS when value <= limit)
+  local verdict
+  if [ "$2" = ERR ]; then
+    verdict=FAIL
+  else
+    verdict=$(awk -v v="$2" -v l="$3" 'BEGIN {print (v <= l) ? "PASS" : "FAIL"}')
+  fi
+  printf '%-4s %-62s %8s (limit %s)\n' "$verdict" "$1" "$2" "$3"
+}
+
+generate() {  # pins paths dir
+  rm -rf "$3"
+  mkdir -p "$3"
+  "$gen" --pins "$1" --paths "$2" --prefix "$prefix" --out "$3" >"$3/gen.txt"
+  printf '\n\n\n\n\n\n\n\n' >"$3/empty.prj"  # an empty project: eight line ends
+}
+
+if [ $mode = netpages ]; then
+  # shellcheck source=bench/netpages.sh
+  source "$repo/bench/netpages.sh"
+  exit $?
+fi
+
+# ---------------------------------------------------------------- inputs
+
+size_n=$pins
+size_2n=$((2 * pins))
+data_dir() { echo "$out_dir/pins-$1"; }
+
+echo "== generate inputs"
+generate "$size_n" "$paths" "$(data_dir $size_n)"
+generate "$size_2n" $((2 * paths)) "$(data_dir $size_2n)"
+for s in $size_n $size_2n; do
+  echo "   $s pins: $(cat "$(data_dir $s)/gen.txt")"
+done
+again=$out_dir/again
+generate "$size_n" "$paths" "$again"
+stable=yes
+for f in board.prj board_paths.prj board.net bom.csv pins.txt; do
+  cmp -s "$again/$f" "$(data_dir $size_n)/$f" || stable=no
+done
+rm -rf "$again"
+echo "   generator byte-stable (same bytes from a second run): $stable"
 
 declare -A in_size=() out_size=()
 
@@ -249,11 +288,6 @@ measure_size "$size_2n"
 
 # ---------------------------------------------------------------- report
 
-fmt_s() { [ "$1" = ERR ] && echo ERR || awk -v v="$1" 'BEGIN {printf "%.3f", v}'; }
-fmt_mb() { [ "$1" = ERR ] && echo ERR || awk -v v="$1" 'BEGIN {printf "%.1f", v / 1024}'; }
-ratio() { { [ "$1" = ERR ] || [ "$2" = ERR ]; } && echo ERR ||
-  awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", (b > 0) ? a / b : 0}'; }
-
 rows=(copy copy_paths roundtrip reduce)
 for prog in "${imports[@]}"; do
   [ -n "${have[$prog]:-}" ] && rows+=("$prog" "rt:$prog")
@@ -275,16 +309,6 @@ done
   done
   echo "(s: median wall seconds; MB: peak resident memory; in MB: the project file read at 2N)"
 } | tee "$out_dir/results.txt"
-
-check() {  # label value limit  (PASS when value <= limit)
-  local verdict
-  if [ "$2" = ERR ]; then
-    verdict=FAIL
-  else
-    verdict=$(awk -v v="$2" -v l="$3" 'BEGIN {print (v <= l) ? "PASS" : "FAIL"}')
-  fi
-  printf '%-4s %-62s %8s (limit %s)\n' "$verdict" "$1" "$2" "$3"
-}
 
 # Peak memory over the larger of the project files read and written.
 memory_ratio() {  # name

@@ -238,6 +238,8 @@ const std::string PassedTrue = "True";
 const std::string RDATA = "RDATA";
 const std::string WalkTerm = "Term";
 const std::string RTOP = "RTOP";
+const std::string DirUp = "up";
+const std::string DirDown = "down";
 
 const std::string ET_RType = "ET_RType";
 const std::string ET_ImpOpen = "ET_ImpOpen";

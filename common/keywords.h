@@ -277,6 +277,9 @@ extern const std::string RDATA;
 // Same text as kw::KindTerm, as a walk value.
 extern const std::string WalkTerm;
 extern const std::string RTOP;
+// Sort directions of the net pages' path order.
+extern const std::string DirUp;
+extern const std::string DirDown;
 
 // Path end reasons, the values of PATHEND_TYPE.
 extern const std::string ET_RType;

@@ -39,9 +39,12 @@ void RunThreads(size_t count, const std::function<void()>& work) {
 
 }  // namespace
 
+// Asked once per run: the count is read from the system's files each time,
+// and small lists (one net page's rows) ask for it thousands of times.
 size_t WorkerCount() {
-  const size_t hardware = std::thread::hardware_concurrency();
-  return std::clamp<size_t>(hardware, 1, kMaxWorkers);
+  static const size_t count =
+      std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
+  return count;
 }
 
 size_t PieceCount(size_t work, size_t min_per_piece) {

@@ -43,13 +43,14 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
   Status status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
   if (!status.ok()) return Report(status, out, err);
   status = step(prj, cRunContext{args, out, err});
-  if (!status.ok()) return Report(status, out, err);
+  if (!status.ok() && !status.run_goes_on()) return Report(status, out, err);
+  const int step_exit = Report(status, out, err);
   prj.params.SetData(kw::PSD_ + program.name, kw::PASSED);
   status = cPrjCtrl::Save_PrjFile(prj, args[1]);
   if (!status.ok()) return Report(status, out, err);
   out << program.name << " ed:\n";
   out.flush();
-  return kExitOk;
+  return step_exit;
 }
 
 }  // namespace

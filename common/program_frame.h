@@ -7,7 +7,9 @@
 //
 // Exit codes: 0 success; 1 an input cannot be read or the project cannot be
 // written; 2 a command line that cannot be run; 3 an internal failure. On
-// any failure the project file is not written.
+// any failure the project file is not written, except a step's failure that
+// lets the run go on (Status::ErrorRunGoesOn): it is reported when the step
+// returns, the project is saved, and the program ends with its exit code.
 
 #include <functional>
 #include <ostream>

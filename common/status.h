@@ -17,17 +17,26 @@ class [[nodiscard]] Status {
     s.out_ = std::move(out);
     return s;
   }
+  // A failure that is reported at once while the run still goes on to its
+  // pass mark and save; the program then ends with `exit_code`.
+  static Status ErrorRunGoesOn(int exit_code, std::string err) {
+    Status s = Error(exit_code, std::move(err));
+    s.run_goes_on_ = true;
+    return s;
+  }
 
   bool ok() const { return exit_code_ == 0; }
   int exit_code() const { return exit_code_; }
   const std::string& err() const { return err_; }
   const std::string& out() const { return out_; }
+  bool run_goes_on() const { return run_goes_on_; }
 
  private:
   Status() = default;
   int exit_code_ = 0;
   std::string err_;
   std::string out_;
+  bool run_goes_on_ = false;
 };
 
 // Exit codes of every program.

@@ -62,7 +62,7 @@ class ProgramFrameTest : public ::testing::Test {
 TEST_F(ProgramFrameTest, RunWritesProgressLinesAndPassMark) {
   WriteFile("in.qmp", "[PP_]CAT:Z,VAL:z,;\n");
   EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp")}), 0);
-  EXPECT_EQ(out_.str(), "QM_Test st:\nQM_Test ed:\n");
+  EXPECT_EQ(out_.str(), "QM_Test st:\nQM_Test ed:\n") << err_.str();
   EXPECT_EQ(err_.str(), "opened " + Path("in.qmp") + "\n");
   EXPECT_EQ(ReadFile("out.qmp"),
             "\n"
@@ -85,7 +85,7 @@ TEST_F(ProgramFrameTest, SecondRunKeepsOnePassMarkAtItsFirstPlace) {
 
 TEST_F(ProgramFrameTest, MissingProjectStartsEmpty) {
   EXPECT_EQ(Run({Path("none.qmp"), Path("out.qmp")}), 0);
-  EXPECT_EQ(out_.str(), "QM_Test st:\nQM_Test ed:\n");
+  EXPECT_EQ(out_.str(), "QM_Test st:\nQM_Test ed:\n") << err_.str();
   EXPECT_EQ(err_.str().find("opened"), std::string::npos);
   EXPECT_EQ(ReadFile("out.qmp"),
             "\n[PP_]UnitACT:NON,InfoNumber:0,ACT:NotHit,CAT:PSD_QM_Test,VAL:PASSED,;\n"
@@ -167,6 +167,16 @@ TEST_F(ProgramFrameTest, UnwritableOutputFails) {
         << err_.str();
     EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
   }
+}
+
+TEST_F(ProgramFrameTest, AFailureThatLetsTheRunGoOnStillSaves) {
+  const cStep step = [](cProject&, const cRunContext&) {
+    return Status::ErrorRunGoesOn(1, "cannot write page file x: reason\n");
+  };
+  EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp")}, step), 1);
+  EXPECT_EQ(out_.str(), "QM_Test st:\nQM_Test ed:\n") << err_.str();
+  EXPECT_NE(err_.str().find("cannot write page file x: reason\n"), std::string::npos) << err_.str();
+  EXPECT_NE(ReadFile("out.qmp").find("PSD_QM_Test,VAL:PASSED"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,67 @@
+#include "netpages/output_object_list.h"
+
+#include <string>
+#include <vector>
+
+#include "common/keywords.h"
+#include "common/ul_list.h"
+#include "common/unit.h"
+#include "common/unit_list.h"
+#include "netpages/net_page.h"
+#include "netpages/page_names.h"
+#include "netpages/path_terms.h"
+
+namespace {
+
+struct cNetPage {
+  const cUnit* net;
+  std::string file_name;
+};
+
+// Gives every net its configurations and "Linked", in list order, and
+// returns the nets with their page file names.
+std::vector<cNetPage> PrepareNets(const cUnitList& units) {
+  const std::string status = Make_CF_OB_STATUS();
+  const std::string detail = Make_CF_OB_DETAIL();
+  const std::string pinlist = Make_CF_OB_PINLIST();
+  cPageNames names;
+  std::vector<cNetPage> nets;
+  for (cUnit* u : units) {
+    if (u->GetData(kw::TYPE) != kw::Net) continue;
+    std::string file_name = names.Next(u->GetData(kw::KEY));
+    u->SetData(kw::CF_OB_STATUS, status);
+    u->SetData(kw::CF_OB_DETAIL, detail);
+    u->SetData(kw::CF_OB_PINLIST, pinlist);
+    u->SetData(kw::Linked, file_name);
+    nets.push_back(cNetPage{u, std::move(file_name)});
+  }
+  return nets;
+}
+
+}  // namespace
+
+namespace cOutputObjectList {
+
+Status OutTXT_ObjectList(const cUnitList& units, const cULList& paths, std::string_view folder,
+                         const cPageWriter& write_page) {
+  const std::vector<cNetPage> nets = PrepareNets(units);
+  if (nets.empty()) return Status::Ok();
+  SetPathTerms(units);
+  const cNetPageMaker maker(units, paths);
+  std::string failures;
+  std::string page;
+  for (const cNetPage& net : nets) {
+    page.clear();
+    maker.AppendPage(*net.net, &page);
+    page += "<br>\n";
+    const std::string path = std::string(folder) + net.file_name;
+    std::string error;
+    if (!write_page(path, page, &error)) {
+      failures += "cannot write page file " + path + ": " + error + "\n";
+    }
+  }
+  if (failures.empty()) return Status::Ok();
+  return Status::ErrorRunGoesOn(kExitInputError, failures);
+}
+
+}  // namespace cOutputObjectList
