@@ -1,5 +1,6 @@
 #include "common/program_frame.h"
 
+#include <csignal>
 #include <exception>
 #include <optional>
 
@@ -56,6 +57,9 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
 
 int RunProgram(const cProgram& program, int argc, const char* const* argv, const cStep& step,
                std::ostream& out, std::ostream& err) {
+  // A write beyond the file size limit then fails like any other write, and
+  // the save removes its new file, instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::optional<std::vector<std::string>> args = TakeArguments(program, argc, argv);
   if (!args) {
     err << UsageText(program);

@@ -1,6 +1,7 @@
 #include "common/program_frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -90,6 +91,35 @@ TEST_F(ProgramFrameTest, MissingProjectStartsEmpty) {
   EXPECT_EQ(ReadFile("out.qmp"),
             "\n[PP_]UnitACT:NON,InfoNumber:0,ACT:NotHit,CAT:PSD_QM_Test,VAL:PASSED,;\n"
             "\n\n\n\n\n\n\n");
+}
+
+// A project that exists but cannot be read is no new project: the run stops
+// before the step and nothing is written, also when it is the output too.
+TEST_F(ProgramFrameTest, UnreadableProjectIsNeverReplaced) {
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  WriteFile("file", "x");
+  const std::pair<std::string, std::string> cases[] = {
+      {Path("folder"), "Is a directory"},
+      {Path("fifo"), "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {Path("file/inside"), "Not a directory"},
+  };
+  bool ran = false;
+  const cStep step = [&](cProject&, const cRunContext&) {
+    ran = true;
+    return Status::Ok();
+  };
+  for (const auto& [in, reason] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(Run({in, Path("out.qmp")}, step), 1);
+    EXPECT_EQ(out_.str(), "QM_Test st:\n");
+    EXPECT_EQ(err_.str(), "cannot read project file " + in + ": " + reason + "\n");
+  }
+  EXPECT_EQ(Run({Path("folder"), Path("folder")}, step), 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"fifo", "file", "folder"}));
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
 }
 
 TEST_F(ProgramFrameTest, TwoMissingArgumentsGiveTheUsage) {

@@ -562,11 +562,21 @@ TEST_F(ProjectFileOnDiskTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(fs::file_size(path), 8u);
 
-  // A file that may not be written is not replaced (root may write any).
-  if (geteuid() == 0) return;
-  fs::permissions(path, fs::perms::owner_read);
-  EXPECT_EQ(cPrjCtrl::Save_PrjFile(cProject(), path).exit_code(), 1);
-  EXPECT_EQ(fs::file_size(path), 8u);
+  // A target that may not be written is refused and nothing changes: one
+  // below a file, and a read-only file for all but root, who may write any.
+  cProject filled;
+  FillSample(filled);
+  std::vector<std::string> refused = {path + "/below"};
+  if (geteuid() != 0) {
+    fs::permissions(path, fs::perms::owner_read);
+    refused.push_back(path);
+  }
+  for (const std::string& target : refused) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(cPrjCtrl::Save_PrjFile(filled, target).exit_code(), 1);
+    EXPECT_EQ(fs::file_size(path), 8u);
+    EXPECT_EQ(Files(), std::vector<std::string>{"p.qmp"});
+  }
 }
 
 TEST_F(ProjectFileOnDiskTest, UnwritableTargetFailsWithItsPath) {
