@@ -65,6 +65,12 @@ int RunProgram(const cProgram& program, int argc, const char* const* argv, const
     err << UsageText(program);
     return kExitUsage;
   }
+  if (program.check_args) {
+    if (const std::optional<std::string> wrong = program.check_args(*args)) {
+      err << program.name << ": " << *wrong << '\n' << UsageText(program);
+      return kExitUsage;
+    }
+  }
   try {
     return RunSteps(program, *args, step, out, err);
   } catch (const std::exception& e) {

@@ -140,6 +140,34 @@ TEST_F(ProgramFrameTest, TwoMissingArgumentsGiveTheUsage) {
   EXPECT_TRUE(Files().empty());
 }
 
+// A program's own check of its arguments runs before anything is read or
+// written, and a refused command line reads like a missing argument.
+TEST_F(ProgramFrameTest, ProgramsArgumentCheckRefusesBeforeTheRun) {
+  cProgram checked{"QM_Checked", "Checked.", {"IN", "OUT", "N"}};
+  checked.check_args = [](const std::vector<std::string>& args) -> std::optional<std::string> {
+    if (args[2] == "7") return std::nullopt;
+    return "\"" + args[2] + "\" is not 7";
+  };
+  bool ran = false;
+  const cStep step = [&](cProject&, const cRunContext&) {
+    ran = true;
+    return Status::Ok();
+  };
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {Path("in.qmp"), Path("out.qmp"), "8"}, {Path("in.qmp"), Path("out.qmp")}}) {
+    const std::string given = args.size() > 2 ? args[2] : "";
+    SCOPED_TRACE(given);
+    EXPECT_EQ(Run(args, step, checked), 2);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(),
+              "QM_Checked: \"" + given + "\" is not 7\nusage: QM_Checked IN OUT N\nChecked.\n");
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp"), "7"}, step, checked), 0);
+  EXPECT_TRUE(ran);
+}
+
 TEST_F(ProgramFrameTest, OneMissingArgumentReadsEmpty) {
   const cProgram three{"QM_Three", "Three.", {"IN", "OUT", "FILE"}};
   std::vector<std::string> seen;
