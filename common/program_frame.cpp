@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/keywords.h"
+#include "common/project_check.h"
 #include "common/project_file.h"
 
 std::string UsageText(const cProgram& program) {
@@ -36,14 +37,27 @@ int Report(const Status& status, std::ostream& out, std::ostream& err) {
   return status.exit_code();
 }
 
+// In builds with checks, a project that fails its consistency check after
+// the load or the step is an internal failure, and nothing is saved.
+Status CheckAfter(const cProgram& program, const cProject& prj, const char* what) {
+  if (!kChecksOn) return Status::Ok();
+  const std::optional<std::string> wrong = CheckProject(prj);
+  if (!wrong) return Status::Ok();
+  return Status::Error(
+      kExitInternal,
+      program.name + ": internal error: inconsistent project after " + what + ": " + *wrong + "\n");
+}
+
 int RunSteps(const cProgram& program, const std::vector<std::string>& args, const cStep& step,
              std::ostream& out, std::ostream& err) {
   cProject prj;
   out << program.name << " st:\n";
   out.flush();
   Status status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
+  if (status.ok()) status = CheckAfter(program, prj, "the load");
   if (!status.ok()) return Report(status, out, err);
   status = step(prj, cRunContext{args, out, err});
+  if (status.ok()) status = CheckAfter(program, prj, "the step");
   if (!status.ok()) return Report(status, out, err);
   prj.params.SetData(kw::PSD_ + program.name, kw::PASSED);
   status = cPrjCtrl::Save_PrjFile(prj, args[1]);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "common/project_check.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -210,6 +212,25 @@ TEST_F(ProgramFrameTest, FailuresWriteNoProject) {
     EXPECT_EQ(err_.str(), err);
     EXPECT_EQ(Files(), std::vector<std::string>{"in.qmp"});
   }
+}
+
+// With checks compiled in (the test builds), a step that leaves the
+// project inconsistent is an internal failure, and nothing is written.
+TEST_F(ProgramFrameTest, InconsistentProjectIsAnInternalFailure) {
+  if (!kChecksOn) GTEST_SKIP() << "built without checks";
+  const cStep spoil = [](cProject& prj, const cRunContext&) {
+    cUnitList path;
+    path.Add(prj.arena.New());
+    prj.paths.AddList(std::move(path));
+    return Status::Ok();
+  };
+  EXPECT_EQ(Run({Path("none.qmp"), Path("out.qmp")}, spoil), 3);
+  EXPECT_EQ(out_.str(), "QM_Test st:\n");
+  EXPECT_NE(err_.str().find("QM_Test: internal error: inconsistent project after the step: a unit "
+                            "of path 0 is no unit of the unit list\n"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(ProgramFrameTest, UnwritableOutputFails) {

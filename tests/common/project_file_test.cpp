@@ -11,6 +11,7 @@
 
 #include "common/con_file.h"
 #include "common/keywords.h"
+#include "common/project_check.h"
 #include "common/section_lines.h"
 #include "common/unit.h"
 #include "common/unit_file.h"
@@ -27,9 +28,14 @@ std::string Write(const cProject& prj) {
   return out.str();
 }
 
+// Loads `text` into `prj`; a project that loads must pass its check.
 Status Load(cProject& prj, std::string_view text) {
   std::ostringstream err;
-  return cPrjCtrl::LoadProjectText(prj, text, "p.qmp", err);
+  Status status = cPrjCtrl::LoadProjectText(prj, text, "p.qmp", err);
+  if (status.ok()) {
+    EXPECT_EQ(CheckProject(prj), std::nullopt);
+  }
+  return status;
 }
 
 // A unit as "cat=val" pairs (with "/act" when the attribute is not
