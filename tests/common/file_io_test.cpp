@@ -14,41 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "tests/common/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-class FileIoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qm-file-io-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return dir_ / name; }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
-};
+using FileIoTest = TempFolderTest;
 
 // Only regular files are read; anything else fails at once with its reason,
 // and only a path where nothing exists counts as missing.
 TEST_F(FileIoTest, ReadsOnlyRegularFiles) {
-  std::ofstream(Path("file")) << "bytes";
-  std::ofstream(Path("empty"));
+  WriteFile("file", "bytes");
+  WriteFile("empty", "");
   fs::create_directory(Path("folder"));
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
   struct Case {
@@ -88,7 +66,7 @@ TEST_F(FileIoTest, ReadsOnlyRegularFiles) {
 // Whatever way the write fails, the new file is gone and the target keeps
 // its bytes.
 TEST_F(FileIoTest, FailedWriteLeavesTheTargetAndNoNewFile) {
-  std::ofstream(Path("p.qmp")) << "old";
+  WriteFile("p.qmp", "old");
   struct Case {
     const char* name;
     bool throws;

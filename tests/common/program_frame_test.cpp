@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/project_check.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -20,32 +21,8 @@ namespace fs = std::filesystem;
 
 const cProgram kProgram{"QM_Test", "Tests the frame.", {"PROJECT_IN", "PROJECT_OUT"}};
 
-class ProgramFrameTest : public ::testing::Test {
+class ProgramFrameTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qm-program-frame-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return dir_ / name; }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   // Runs `program` with the given arguments after the program path.
   int Run(const std::vector<std::string>& args, const cStep& step = NoStep,
           const cProgram& program = kProgram) {

@@ -15,6 +15,7 @@
 #include "common/section_lines.h"
 #include "common/unit.h"
 #include "common/unit_file.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -504,23 +505,7 @@ TEST(ProjectFileTest, LoadingTwiceAppendsEverythingButParameters) {
   EXPECT_EQ(prj.cons[1].A, prj.units[0]);
 }
 
-class ProjectFileOnDiskTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qm-project-file-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    return names;
-  }
-
-  fs::path dir_;
-};
+using ProjectFileOnDiskTest = TempFolderTest;
 
 TEST_F(ProjectFileOnDiskTest, MissingFileGivesEmptyContainersAndTheReadersTexts) {
   cProject prj;
