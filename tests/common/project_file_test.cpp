@@ -11,6 +11,7 @@
 
 #include "common/con_file.h"
 #include "common/keywords.h"
+#include "common/parallel.h"
 #include "common/project_check.h"
 #include "common/section_lines.h"
 #include "common/unit.h"
@@ -301,7 +302,7 @@ TEST(ProjectFileTest, UnitsReadInGroupsAreTheUnitsReadAtOnce) {
 }
 
 // A project of several megabytes, which loading reads in pieces on several
-// threads, saves as the same bytes.
+// threads, saves as the same bytes, on one thread as on many.
 TEST(ProjectFileTest, LargeProjectReadInPiecesSavesTheSameBytes) {
   const int units = 20000;
   std::string ul, cl, pl;
@@ -318,11 +319,15 @@ TEST(ProjectFileTest, LargeProjectReadInPiecesSavesTheSameBytes) {
   }
   const std::string text = "\n\n\n" + ul + "\n" + cl + "\n" + pl + "\n\n\n";
   ASSERT_GT(text.size(), size_t{4} << 20);
-  cProject prj;
-  ASSERT_TRUE(Load(prj, text).ok());
-  EXPECT_EQ(prj.units.size(), static_cast<size_t>(units));
-  EXPECT_EQ(prj.cons[units - 1].B, prj.units[(units - 1) * 7919 % units + 1]);
-  EXPECT_TRUE(Write(prj) == text);
+  for (size_t workers : {1u, 16u}) {
+    SCOPED_TRACE(workers);
+    cWorkerCountForTests forced(workers);
+    cProject prj;
+    ASSERT_TRUE(Load(prj, text).ok());
+    EXPECT_EQ(prj.units.size(), static_cast<size_t>(units));
+    EXPECT_EQ(prj.cons[units - 1].B, prj.units[(units - 1) * 7919 % units + 1]);
+    EXPECT_TRUE(Write(prj) == text);
+  }
 }
 
 TEST(ProjectFileTest, ParameterUnitIgnoresNumbersAndOwnAttribute) {
