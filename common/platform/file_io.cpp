@@ -197,7 +197,9 @@ class cTempFile {
 };
 
 // A stream buffer that writes into a file descriptor through a large
-// buffer and keeps the reason of the first failed write.
+// buffer and keeps the reason of the first failed write. Each buffer's
+// bytes are handed to the disk at once (without waiting), so the sync at
+// the end waits only for the last of them, not for the whole file.
 class cFdWriteBuf : public std::streambuf {
  public:
   explicit cFdWriteBuf(int fd) : fd_(fd), buffer_(kWriteBufferSize) {
@@ -217,6 +219,7 @@ class cFdWriteBuf : public std::streambuf {
 
  private:
   bool Drain() {
+    const size_t size = static_cast<size_t>(pptr() - pbase());
     for (const char* p = pbase(); p < pptr();) {
       const ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
       if (n < 0 && errno == EINTR) continue;
@@ -226,11 +229,15 @@ class cFdWriteBuf : public std::streambuf {
       }
       p += n;
     }
+    sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+    written_ += size;
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     return true;
   }
 
   int fd_;
+  size_t written_ = 0;
   std::vector<char> buffer_;
   int error_ = 0;
 };
