@@ -37,8 +37,10 @@ class ProjectCheckTest : public ::testing::Test {
 
 TEST_F(ProjectCheckTest, LoadedProjectIsConsistent) {
   EXPECT_EQ(CheckProject(prj_), std::nullopt);
-  // Connections held by keys only, as an import step adds them, are too.
+  // Connections held by keys only, as an import step adds them, are too,
+  // and so is a filtered path list.
   prj_.cons.Add(nullptr, nullptr, "U1", "N");
+  prj_.paths = prj_.paths.SimplifyPaths();
   EXPECT_EQ(CheckProject(prj_), std::nullopt);
 }
 
