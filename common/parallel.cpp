@@ -1,5 +1,7 @@
 #include "common/parallel.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -13,6 +15,19 @@ namespace {
 constexpr size_t kMaxWorkers = 8;
 constexpr size_t kPiecesPerWorker = 4;
 constexpr size_t kReaderBytes = 1 << 20;
+
+// The worker count a cWorkerCountForTests sets; 0 while none lives. The
+// only state of this module, set by tests alone.
+std::atomic<size_t> forced_workers{0};
+
+// The CPUs in the calling thread's affinity mask, which threads it starts
+// inherit.
+size_t CpusAllowed() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return std::thread::hardware_concurrency();
+  return static_cast<size_t>(CPU_COUNT(&set));
+}
 
 // The first exception thrown by any thread, kept to rethrow on the caller's.
 class cFirstError {
@@ -39,13 +54,18 @@ void RunThreads(size_t count, const std::function<void()>& work) {
 
 }  // namespace
 
-// Asked once per run: the count is read from the system's files each time,
-// and small lists (one net page's rows) ask for it thousands of times.
+// The allowed CPUs are asked once per run: small lists (one net page's
+// rows) ask for the count thousands of times.
 size_t WorkerCount() {
-  static const size_t count =
-      std::clamp<size_t>(std::thread::hardware_concurrency(), 1, kMaxWorkers);
-  return count;
+  if (const size_t forced = forced_workers.load()) return forced;
+  static const size_t allowed = std::clamp<size_t>(CpusAllowed(), 1, kMaxWorkers);
+  return allowed;
 }
+
+cWorkerCountForTests::cWorkerCountForTests(size_t n)
+    : previous_(forced_workers.exchange(std::max<size_t>(n, 1))) {}
+
+cWorkerCountForTests::~cWorkerCountForTests() { forced_workers.store(previous_); }
 
 size_t PieceCount(size_t work, size_t min_per_piece) {
   const size_t wanted = work / std::max<size_t>(min_per_piece, 1);

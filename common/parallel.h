@@ -8,8 +8,25 @@
 #include <functional>
 #include <string>
 
-// The number of threads the machine runs at once, at least 1 and at most 8.
+// The number of CPUs the process may run on (its CPU affinity mask, so
+// `taskset` and container limits count), at least 1 and at most 8; or the
+// count a cWorkerCountForTests in force sets.
 size_t WorkerCount();
+
+// Test seam: while it lives, WorkerCount() is `n` (any n >= 1) on every
+// thread, so that tests run the threaded readers and writers on one thread
+// or on many whatever the machine. For tests only: one at a time, made and
+// dropped while no work runs on other threads.
+class cWorkerCountForTests {
+ public:
+  explicit cWorkerCountForTests(size_t n);
+  ~cWorkerCountForTests();
+  cWorkerCountForTests(const cWorkerCountForTests&) = delete;
+  cWorkerCountForTests& operator=(const cWorkerCountForTests&) = delete;
+
+ private:
+  size_t previous_;
+};
 
 // How many pieces to cut `work` units of work into: one per
 // `min_per_piece` units, at least 1 and at most four per worker.

@@ -1,9 +1,11 @@
 #include "common/program_frame.h"
 
+#include <csignal>
 #include <exception>
 #include <optional>
 
 #include "common/keywords.h"
+#include "common/project_check.h"
 #include "common/project_file.h"
 
 std::string UsageText(const cProgram& program) {
@@ -35,15 +37,30 @@ int Report(const Status& status, std::ostream& out, std::ostream& err) {
   return status.exit_code();
 }
 
+// In builds with checks, a project that fails its consistency check after
+// the load or the step is an internal failure, and nothing is saved.
+Status CheckAfter(const cProgram& program, const cProject& prj, const char* what) {
+  if (!kChecksOn) return Status::Ok();
+  const std::optional<std::string> wrong = CheckProject(prj);
+  if (!wrong) return Status::Ok();
+  return Status::Error(
+      kExitInternal,
+      program.name + ": internal error: inconsistent project after " + what + ": " + *wrong + "\n");
+}
+
 int RunSteps(const cProgram& program, const std::vector<std::string>& args, const cStep& step,
              std::ostream& out, std::ostream& err) {
   cProject prj;
   out << program.name << " st:\n";
   out.flush();
   Status status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
+  if (status.ok()) status = CheckAfter(program, prj, "the load");
   if (!status.ok()) return Report(status, out, err);
   status = step(prj, cRunContext{args, out, err});
   if (!status.ok() && !status.run_goes_on()) return Report(status, out, err);
+  if (const Status check = CheckAfter(program, prj, "the step"); !check.ok()) {
+    return Report(check, out, err);
+  }
   const int step_exit = Report(status, out, err);
   prj.params.SetData(kw::PSD_ + program.name, kw::PASSED);
   status = cPrjCtrl::Save_PrjFile(prj, args[1]);
@@ -57,10 +74,19 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
 
 int RunProgram(const cProgram& program, int argc, const char* const* argv, const cStep& step,
                std::ostream& out, std::ostream& err) {
+  // A write beyond the file size limit then fails like any other write, and
+  // the save removes its new file, instead of the signal ending the process.
+  std::signal(SIGXFSZ, SIG_IGN);
   const std::optional<std::vector<std::string>> args = TakeArguments(program, argc, argv);
   if (!args) {
     err << UsageText(program);
     return kExitUsage;
+  }
+  if (program.check_args) {
+    if (const std::optional<std::string> wrong = program.check_args(*args)) {
+      err << program.name << ": " << *wrong << '\n' << UsageText(program);
+      return kExitUsage;
+    }
   }
   try {
     return RunSteps(program, *args, step, out, err);

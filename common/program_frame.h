@@ -1,9 +1,8 @@
 #pragma once
 // The frame that every program runs around its own step: check the command
-// line, announce the start, load the project of argument 1, run the step,
-// set the pass mark "PSD_" + name to "PASSED", save the project to argument
-// 2, announce the end. Each program's main only names itself, its arguments
-// and its step.
+// line (the argument count, then the program's own check), announce the start, load the project of
+// argument 1, run the step, set the pass mark "PSD_" + name to "PASSED", save the project to
+// argument 2, announce the end. Each program's main only names itself, its arguments and its step.
 //
 // Exit codes: 0 success; 1 an input cannot be read or the project cannot be
 // written; 2 a command line that cannot be run; 3 an internal failure. On
@@ -12,6 +11,7 @@
 // returns, the project is saved, and the program ends with its exit code.
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,10 +19,19 @@
 #include "common/project.h"
 #include "common/status.h"
 
+// What is wrong with a program's arguments 1..n, or nothing when they can
+// be run.
+using cArgCheck = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
+
 struct cProgram {
   std::string name;                    // e.g. "QM_PathReduce"
   std::string summary;                 // one line for the usage text
   std::vector<std::string> arg_names;  // arguments 1..n; the last may be left out
+  // Checks the arguments before anything is read or written (optional). A
+  // command line it refuses ends the run like a missing argument: its text
+  // after the program name, then the usage text, on standard error, and
+  // exit code 2.
+  cArgCheck check_args = nullptr;
 };
 
 // What a step is handed besides the project.

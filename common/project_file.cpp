@@ -84,7 +84,12 @@ void ReportUnopened(std::ostream& err) {
 }  // namespace
 
 Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err) {
-  const std::optional<cFileView> file = cFileView::Open(path);
+  cReadFailure failure;
+  const std::optional<cFileView> file = cFileView::Open(path, &failure);
+  if (!file && !failure.missing) {
+    return Status::Error(kExitInputError,
+                         "cannot read project file " + path + ": " + failure.reason + "\n");
+  }
   if (!file) {
     ReportUnopened(err);
     return Status::Ok();

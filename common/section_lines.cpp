@@ -168,6 +168,9 @@ std::vector<cSectionLines> cSectionLines::Split(size_t pieces, const CutTest& ma
   cPlace from{0, 0};
   for (size_t k = 1; k < pieces && from.run < runs_.size(); ++k) {
     cPlace at = FirstLineFrom(total / pieces * k);
+    // No line starts at or after the share (it falls inside the last line):
+    // no later cut either.
+    if (at.run == runs_.size()) break;
     if (at.run < from.run || (at.run == from.run && at.offset <= from.offset)) {
       at = from;
       if (!NextLine(&at)) break;

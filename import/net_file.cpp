@@ -19,9 +19,10 @@ bool Holds(std::string_view line, std::string_view mark) {
   return line.find(mark) != std::string_view::npos;
 }
 
-// A net name with its first "#" spelled out, without surrounding blanks.
+// A net name with its first "#" spelled out, without surrounding blanks,
+// its commas stored (hierarchical names such as '/Flash , eMMC/CLK').
 std::string NetName(std::string_view text) {
-  std::string name(text);
+  std::string name = StoredValue(text);
   const size_t sharp = name.find('#');
   if (sharp != std::string::npos) name.replace(sharp, 1, kSharp);
   return TrimRight(TrimLeft(name));
@@ -44,6 +45,7 @@ void cNetFile::LoadNetText(std::string_view text, const std::string& fname,
                            const std::string& prefix) {
   fname_ = fname;
   prefix_ = prefix;
+  key_prefix_ = StoredValue(prefix.empty() ? fname : prefix);
   const std::vector<std::string_view> lines = SplitTextLines(text);
   File2Net(lines);
   File2Package(lines);
@@ -90,7 +92,7 @@ cUnit* cNetFile::_MakePinConNetRef(std::string_view buf, cUnit* net_prev) {
   const size_t semicolon = buf.find(';');
   if (semicolon != std::string_view::npos) {
     const std::string name = NetName(buf.substr(0, semicolon));
-    const std::string key = KeyPrefix() + "." + name;
+    const std::string key = key_prefix_ + "." + name;
     units_.AddNet(key, key, kw::Net, name);
     net = units_.GetLast();
     list = buf.substr(semicolon + 1);
@@ -104,7 +106,7 @@ cUnit* cNetFile::_MakePinConNetRef(std::string_view buf, cUnit* net_prev) {
 }
 
 void cNetFile::_MakePin(const std::string& token, cUnit* net) {
-  const std::string& p = KeyPrefix();
+  const std::string& p = key_prefix_;
   const std::string key = p + "." + token;
   const size_t dot = token.find('.');
   const std::string ref = dot == std::string::npos ? std::string() : token.substr(0, dot);
@@ -132,7 +134,7 @@ void cNetFile::_MakePart(std::string_view buf) {
   SplitNext(&rest, &package_name, "!");
   SplitNext(&rest, &value, ";");
   SplitNext(&rest, &before_blank, " ");
-  value = trim(value);
+  value = StoredValue(trim(value));
   for (const std::string& ref : SplitBySpace(rest)) {
     if (ref.empty()) continue;
     for (cUnit* unit : units_.UnitsOfRef(ref)) {

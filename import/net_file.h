@@ -11,6 +11,9 @@
 //
 // Every "KEY" and "DEVKEY" made is the key prefix, ".", and a name; the key
 // prefix is the prefix given, or the netlist's path when that is empty.
+// The project file cannot hold a "," inside a value, so every "," of a
+// stored value (a net name, a package value, the key prefix) is stored as
+// the byte 0x02; pin lists still take "," as a separator.
 // The units are made in the run's arena; the reader's lists only point at
 // them and at its connections, which the caller appends to the project.
 
@@ -56,11 +59,11 @@ class cNetFile {
   const std::string& prefix() const { return prefix_; }
 
  private:
-  const std::string& KeyPrefix() const { return prefix_.empty() ? fname_ : prefix_; }
   void _MakePin(const std::string& token, cUnit* net);
 
   cNetUnitList units_;
   cConList cons_;
   std::string fname_;
   std::string prefix_;
+  std::string key_prefix_;  // as stored in keys
 };

@@ -39,3 +39,5 @@ std::string Replace(std::string_view target, char old_ch, char new_ch) {
   }
   return out;
 }
+
+std::string StoredValue(std::string_view text) { return Replace(text, ',', kStoredComma); }

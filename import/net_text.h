@@ -23,3 +23,10 @@ std::string TrimRight(std::string_view target);
 
 // `target` with every `old_ch` replaced by `new_ch`; the length is kept.
 std::string Replace(std::string_view target, char old_ch, char new_ch);
+
+// The byte that stands for a "," inside a value that reaches the project
+// file: a "," there would end the value on the next load.
+inline constexpr char kStoredComma = '\x02';
+
+// `text` with every "," replaced by kStoredComma, for a value to store.
+std::string StoredValue(std::string_view text);

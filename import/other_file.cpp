@@ -95,7 +95,8 @@ void JoinRecord(cLineKind kind, std::string_view record, cUnitArena& arena, cOth
 
 }  // namespace
 
-cOtherFile::cOtherFile(std::string pass_phrase) : pass_phrase_(std::move(pass_phrase)) {}
+cOtherFile::cOtherFile(cUnitArena& arena, std::string pass_phrase)
+    : arena_(arena), pass_phrase_(std::move(pass_phrase)) {}
 
 Status cOtherFile::LoadOtherFile(const std::string& fn, std::string_view heads, std::ostream& out,
                                  std::ostream& err) {
@@ -153,11 +154,11 @@ std::optional<std::string> cOtherFile::_TakeLine(std::string_view line, std::str
   return std::nullopt;
 }
 
-Status LoadTaggedFile(const std::string& fn, std::string_view heads, std::ostream& out,
-                      std::ostream& err, std::optional<cOtherFile>* reader) {
+Status LoadTaggedFile(cUnitArena& arena, const std::string& fn, std::string_view heads,
+                      std::ostream& out, std::ostream& err, std::optional<cOtherFile>* reader) {
   std::string phrase;
   Status status = LibraryPassPhrase(std::getenv(kLibraryPassPhraseVariable), &phrase);
   if (!status.ok()) return status;
-  reader->emplace(phrase);
+  reader->emplace(arena, phrase);
   return (*reader)->LoadOtherFile(fn, heads, out, err);
 }

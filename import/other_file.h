@@ -44,8 +44,10 @@ class cOtherFile {
   // Includes nest at most this deep below the file a load starts with.
   static constexpr size_t kMaxIncludeDepth = 64;
 
-  // `pass_phrase` unscrambles library files.
-  explicit cOtherFile(std::string pass_phrase = std::string(kDefaultLibraryPassPhrase));
+  // Every unit the reader makes lives in `arena` (the run's), so the units
+  // outlive the reader. `pass_phrase` unscrambles library files.
+  explicit cOtherFile(cUnitArena& arena,
+                      std::string pass_phrase = std::string(kDefaultLibraryPassPhrase));
   cOtherFile(const cOtherFile&) = delete;
   cOtherFile& operator=(const cOtherFile&) = delete;
 
@@ -63,7 +65,7 @@ class cOtherFile {
                        std::ostream& err);
 
   // The records, in the order their lines were read. The units of the
-  // unit lists live as long as the reader.
+  // unit lists live in the arena the reader was given.
   cULList ruleLists;     // "[@]"
   cULList unitRecords;   // "[>]": pair lists, key unit first, data unit second
   cConList conList;      // "[&]": held by keys only
@@ -105,13 +107,13 @@ class cOtherFile {
   std::optional<std::string> _TakeLine(std::string_view line, std::string_view heads,
                                        const cOpenFile& file);
 
-  cUnitArena arena_;  // owns the units of every list above
+  cUnitArena& arena_;  // owns the units of every list above
   std::string pass_phrase_;
 };
 
-// Makes `*reader` with the library pass phrase in force and loads `fn` into
-// it, keeping the records whose tags occur in `heads`: the step of the
-// programs that import a tagged text file. A pass phrase setting that is
-// refused fails before anything is read.
-Status LoadTaggedFile(const std::string& fn, std::string_view heads, std::ostream& out,
-                      std::ostream& err, std::optional<cOtherFile>* reader);
+// Makes `*reader` on `arena` with the library pass phrase in force and
+// loads `fn` into it, keeping the records whose tags occur in `heads`: the
+// step of the programs that import a tagged text file. A pass phrase
+// setting that is refused fails before anything is read.
+Status LoadTaggedFile(cUnitArena& arena, const std::string& fn, std::string_view heads,
+                      std::ostream& out, std::ostream& err, std::optional<cOtherFile>* reader);

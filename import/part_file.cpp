@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr char kQuotedComma = '\x02';
-
 // An optional sign and at least one digit, nothing else.
 bool IsDecimalInt(std::string_view piece) {
   if (!piece.empty() && (piece[0] == '+' || piece[0] == '-')) piece.remove_prefix(1);
@@ -88,7 +86,7 @@ int cPartFile::_MakePart(std::string_view v, const cBomColumns& cols, const std:
   }
   const Cells cells = SplitCells(v, separator, cols);
   cUnit* key = arena.New();
-  key->SetData(kw::KEY, (prefix.empty() ? path : prefix) + "." + cells[0]);
+  key->SetData(kw::KEY, StoredValue(prefix.empty() ? path : prefix) + "." + cells[0]);
   cUnit* data = arena.New();
   data->SetData(kw::VALUE, cells[1]);
   data->SetData(kw::MODEL, cells[2]);
@@ -112,7 +110,7 @@ std::string DblQuart2Slash(std::string_view tmp) {
       return out;
     }
     out += rest.substr(0, q1);
-    out += Replace(rest.substr(q1 + 1, q2 - q1 - 1), ',', kQuotedComma);
+    out += StoredValue(rest.substr(q1 + 1, q2 - q1 - 1));
     rest.remove_prefix(q2 + 1);
   }
 }

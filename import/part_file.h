@@ -3,7 +3,8 @@
 // (see unit_match.h): one pair per data row, whose key unit holds "KEY" =
 // key prefix + "." + the row's reference, and whose data unit holds the
 // row's "VALUE", "MODEL", "MAKER" and "IMP", in this order. The key prefix
-// is the prefix given, or the table's path when that is empty.
+// is the prefix given, or the table's path when that is empty, its commas
+// stored as the byte 0x02 as the netlist reader stores them.
 //
 // The table is read as text lines. Lines before the first data line are
 // skipped. In each line double quotes protect commas (see DblQuart2Slash);

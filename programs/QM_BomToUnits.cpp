@@ -4,33 +4,38 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/program_frame.h"
 #include "import/part_file.h"
 #include "import/unit_match.h"
+
+namespace {
+
+// The six numbers must be readable before anything is loaded or written.
+std::optional<std::string> CheckNumbers(const std::vector<std::string>& args) {
+  if (cPartFile::ReadColumns(args[4])) return std::nullopt;
+  return "\"" + args[4] +
+         "\" is not six decimal integers separated by single blanks (the first data line and "
+         "the columns of REF, VAL, MODEL, MAKER and IMP, counted from 0)";
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const cProgram program{
       "QM_BomToUnits",
       "Copies VALUE, MODEL, MAKER and IMP of each table row onto the part whose KEY is "
       "KEY_PREFIX.REF (an empty KEY_PREFIX: the table path).",
-      {"PROJECT_IN", "PROJECT_OUT", "BOM_FILE", "KEY_PREFIX", "\"ROW REF VAL MODEL MAKER IMP\""}};
-  // The numbers are checked before anything is loaded or written.
-  const char* numbers = argc > 5 ? argv[5] : "";
-  const std::optional<cBomColumns> cols = cPartFile::ReadColumns(numbers);
-  if (argc >= 5 && !cols) {
-    std::cerr << program.name << ": \"" << numbers
-              << "\" is not six decimal integers separated by single blanks (the first data line "
-                 "and the columns of REF, VAL, MODEL, MAKER and IMP, counted from 0)\n"
-              << UsageText(program);
-    return kExitUsage;
-  }
+      {"PROJECT_IN", "PROJECT_OUT", "BOM_FILE", "KEY_PREFIX", "\"ROW REF VAL MODEL MAKER IMP\""},
+      CheckNumbers};
   return RunProgram(
       program, argc, argv,
-      [&cols](cProject& prj, const cRunContext& ctx) {
+      [](cProject& prj, const cRunContext& ctx) {
         cULList pairs;
-        Status status =
-            cPartFile::PFile2UA(prj.arena, &pairs, ctx.args[2], ctx.args[3], cols.value());
+        Status status = cPartFile::PFile2UA(prj.arena, &pairs, ctx.args[2], ctx.args[3],
+                                            cPartFile::ReadColumns(ctx.args[4]).value());
         if (!status.ok()) return status;
         MergeULL2UL(prj.units, pairs);
         return Status::Ok();

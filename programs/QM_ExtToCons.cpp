@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {
         std::optional<cOtherFile> reader;
-        Status status = LoadTaggedFile(ctx.args[2], kw::TagConRecord, ctx.out, ctx.err, &reader);
+        Status status =
+            LoadTaggedFile(prj.arena, ctx.args[2], kw::TagConRecord, ctx.out, ctx.err, &reader);
         if (!status.ok()) return status;
         prj.cons.AddRange(reader->conList);
         return Status::Ok();

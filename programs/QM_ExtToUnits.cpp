@@ -19,7 +19,8 @@ int main(int argc, char** argv) {
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {
         std::optional<cOtherFile> reader;
-        Status status = LoadTaggedFile(ctx.args[2], kw::TagUnitRecord, ctx.out, ctx.err, &reader);
+        Status status =
+            LoadTaggedFile(prj.arena, ctx.args[2], kw::TagUnitRecord, ctx.out, ctx.err, &reader);
         if (!status.ok()) return status;
         MergeULL2UL(prj.units, reader->unitRecords);
         return Status::Ok();

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quillmark needs, when the machine lacks
-# it: a C++ compiler, CMake, GoogleTest, jemalloc. Uses Debian's packages.
+# it: a C++ compiler, CMake, GoogleTest, jemalloc, clang-format. Uses
+# Debian's packages.
 set -euo pipefail
 missing=()
 command -v g++ >/dev/null || missing+=(g++)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v make >/dev/null || missing+=(make)
+command -v clang-format >/dev/null || missing+=(clang-format)
+command -v git >/dev/null || missing+=(git)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 dpkg-query -W -f='${Status}' libjemalloc-dev 2>/dev/null | grep -q "ok installed" ||
   missing+=(libjemalloc-dev)

@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
-# Builds Quillmark and runs every test twice: once in the normal build and
-# once built with AddressSanitizer and UndefinedBehaviorSanitizer.
-# Warnings are errors here.
+# Builds Quillmark and runs every test three times: in the normal build, in a
+# build with AddressSanitizer and UndefinedBehaviorSanitizer, and in a build
+# with ThreadSanitizer. Checks and warnings-as-errors are on in all three.
+# First it checks that every C++ file is formatted with the repository's
+# .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+
+echo "== formatting"
+mapfile -t sources < <(git ls-files -- '*.h' '*.cpp')
+clang-format --dry-run --Werror "${sources[@]}"
+
 jobs=$(nproc)
-for variant in normal sanitize; do
+[ "$jobs" -gt 4 ] && jobs=4
+for variant in normal sanitize thread; do
   dir=build-test-$variant
-  sanitize=OFF
-  [ $variant = sanitize ] && sanitize=ON
+  options=(-DQM_SANITIZE=OFF -DQM_SANITIZE_THREAD=OFF)
+  [ $variant = sanitize ] && options=(-DQM_SANITIZE=ON -DQM_SANITIZE_THREAD=OFF)
+  [ $variant = thread ] && options=(-DQM_SANITIZE=OFF -DQM_SANITIZE_THREAD=ON)
   echo "== $variant build"
-  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_SANITIZE=$sanitize \
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQM_CHECKS=ON "${options[@]}" \
     -DCMAKE_COMPILE_WARNING_AS_ERROR=ON >/dev/null
   cmake --build "$dir" -j "$jobs"
   echo "== $variant tests"

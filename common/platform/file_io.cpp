@@ -7,26 +7,79 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <streambuf>
+#include <utility>
 
-std::optional<std::string> ReadFileBytes(const std::string& path) {
-  struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) {
-    return std::nullopt;
+namespace {
+
+// An open file descriptor, closed when the owner goes.
+class cFd {
+ public:
+  explicit cFd(int fd) : fd_(fd) {}
+  cFd(const cFd&) = delete;
+  cFd& operator=(const cFd&) = delete;
+  ~cFd() {
+    if (fd_ >= 0) close(fd_);
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
+  int get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+void SetFailure(cReadFailure* failure, int err) {
+  if (failure == nullptr) return;
+  if (err == 0) {
+    *failure = {false, "not a regular file"};
+  } else {
+    *failure = {err == ENOENT, std::strerror(err)};
+  }
+}
+
+// Opens `path` for reading when it is a regular file, filling `*st`; -1
+// otherwise. The file is opened without blocking, so that a FIFO without a
+// writer is refused at once instead of waiting for one.
+int OpenRegular(const std::string& path, struct stat* st, cReadFailure* failure) {
+  cFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  int err = 0;
+  if (fd.get() < 0 || fstat(fd.get(), st) != 0) {
+    err = errno;
+  } else if (S_ISDIR(st->st_mode)) {
+    err = EISDIR;
+  } else if (S_ISREG(st->st_mode)) {
+    return fd.Release();
+  }
+  SetFailure(failure, err);
+  return -1;
+}
+
+// The rest of the file `fd`, whose size is about `size`.
+std::optional<std::string> ReadAll(int fd, size_t size, cReadFailure* failure) {
   std::string bytes;
-  if (S_ISREG(st.st_mode)) bytes.reserve(static_cast<size_t>(st.st_size));
+  bytes.reserve(size);
   char buffer[1 << 16];
-  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
-    bytes.append(buffer, static_cast<size_t>(in.gcount()));
+  for (;;) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n == 0) return bytes;
+    if (n > 0) {
+      bytes.append(buffer, static_cast<size_t>(n));
+    } else if (errno != EINTR) {
+      SetFailure(failure, errno);
+      return std::nullopt;
+    }
   }
-  if (in.bad()) return std::nullopt;
-  return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> ReadFileBytes(const std::string& path, cReadFailure* failure) {
+  struct stat st;
+  const cFd fd(OpenRegular(path, &st, failure));
+  if (fd.get() < 0) return std::nullopt;
+  return ReadAll(fd.get(), static_cast<size_t>(st.st_size), failure);
 }
 
 std::vector<std::string_view> SplitTextLines(std::string_view text) {
@@ -35,16 +88,14 @@ std::vector<std::string_view> SplitTextLines(std::string_view text) {
   return lines;
 }
 
-std::optional<cFileView> cFileView::Open(const std::string& path) {
+std::optional<cFileView> cFileView::Open(const std::string& path, cReadFailure* failure) {
   struct stat st;
-  if (path.empty() || stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  const cFd fd(OpenRegular(path, &st, failure));
+  if (fd.get() < 0) return std::nullopt;
   cFileView view;
-  if (S_ISREG(st.st_mode) && st.st_size > 0) {
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0) return std::nullopt;
-    const size_t size = static_cast<size_t>(st.st_size);
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    close(fd);
+  const size_t size = static_cast<size_t>(st.st_size);
+  if (size > 0) {
+    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
     if (map != MAP_FAILED) {
       view.map_ = map;
       view.map_size_ = size;
@@ -52,7 +103,7 @@ std::optional<cFileView> cFileView::Open(const std::string& path) {
       return view;
     }
   }
-  std::optional<std::string> bytes = ReadFileBytes(path);
+  std::optional<std::string> bytes = ReadAll(fd.get(), size, failure);
   if (!bytes) return std::nullopt;
   view.copy_ = std::move(*bytes);
   view.bytes_ = view.copy_;
@@ -99,6 +150,117 @@ std::string WriteTarget(const std::string& path) {
   return path;
 }
 
+// The folder of `path`, "." for a bare name.
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A new file in a folder, removed again when the owner goes unless it was
+// renamed. Its name is short, so that any name the folder takes for the
+// target it also takes for this file.
+class cTempFile {
+ public:
+  explicit cTempFile(const std::string& folder) : path_(folder + "/.qm-XXXXXX") {
+    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+    if (fd_ < 0) path_.clear();
+  }
+  cTempFile(const cTempFile&) = delete;
+  cTempFile& operator=(const cTempFile&) = delete;
+  ~cTempFile() {
+    if (fd_ >= 0) close(fd_);
+    if (!path_.empty()) unlink(path_.c_str());
+  }
+
+  bool ok() const { return fd_ >= 0; }
+  int fd() const { return fd_; }
+  // Syncs the bytes to the disk and closes the file; false with errno set.
+  bool SyncAndClose() {
+    const bool synced = fsync(fd_) == 0;
+    const int err = errno;
+    const bool closed = close(fd_) == 0;
+    fd_ = -1;
+    if (!synced) errno = err;
+    return synced && closed;
+  }
+  // Renames the closed file to `target`; false with errno set.
+  bool RenameTo(const std::string& target) {
+    if (rename(path_.c_str(), target.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+};
+
+// A stream buffer that writes into a file descriptor through a large
+// buffer and keeps the reason of the first failed write. Each buffer's
+// bytes are handed to the disk at once (without waiting), so the sync at
+// the end waits only for the last of them, not for the whole file.
+class cFdWriteBuf : public std::streambuf {
+ public:
+  explicit cFdWriteBuf(int fd) : fd_(fd), buffer_(kWriteBufferSize) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+  int error() const { return error_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (!Drain()) return traits_type::eof();
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    *pptr() = traits_type::to_char_type(c);
+    pbump(1);
+    return c;
+  }
+  int sync() override { return Drain() ? 0 : -1; }
+
+ private:
+  bool Drain() {
+    const size_t size = static_cast<size_t>(pptr() - pbase());
+    for (const char* p = pbase(); p < pptr();) {
+      const ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        error_ = errno;
+        return false;
+      }
+      p += n;
+    }
+    sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(size),
+                    SYNC_FILE_RANGE_WRITE);
+    written_ += size;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return true;
+  }
+
+  int fd_;
+  size_t written_ = 0;
+  std::vector<char> buffer_;
+  int error_ = 0;
+};
+
+// Writes through `write` into `fd`; false, with the reason in `*reason`
+// when the system gave one, when anything failed.
+bool WriteThrough(int fd, const std::function<bool(std::ostream&)>& write, int* reason) {
+  cFdWriteBuf buffer(fd);
+  std::ostream out(&buffer);
+  const bool written = write(out);
+  out.flush();
+  *reason = buffer.error();
+  return written && out.good();
+}
+
+// Makes a rename in `folder` durable. A file system that cannot sync a
+// folder (EINVAL) counts as done.
+bool SyncFolder(const std::string& folder) {
+  const cFd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (fd.get() < 0) return false;
+  return fsync(fd.get()) == 0 || errno == EINVAL;
+}
+
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path_given,
@@ -114,33 +276,20 @@ bool WriteFileAtomically(const std::string& path_given,
     *error = Describe(path_given, errno);
     return false;
   }
-  std::string temp = path + ".tmp-XXXXXX";
-  const int fd = mkstemp(temp.data());
-  if (fd < 0) {
+  const std::string folder = FolderOf(path);
+  cTempFile temp(folder);
+  if (!temp.ok()) {
     *error = Describe(path_given, errno);
     return false;
   }
-  ApplyMode(fd, path);
-  close(fd);
-  bool ok;
-  {
-    // A large buffer: large files then take few system calls.
-    std::vector<char> buffer(kWriteBufferSize);
-    std::ofstream out;
-    out.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    out.open(temp, std::ios::binary | std::ios::trunc);
-    ok = out && write(out);
-    out.flush();
-    ok = ok && out.good();
-  }
-  if (!ok) {
-    *error = path_given + ": write failed";
-    std::remove(temp.c_str());
+  ApplyMode(temp.fd(), path);
+  int reason = 0;
+  if (!WriteThrough(temp.fd(), write, &reason)) {
+    *error = reason != 0 ? Describe(path_given, reason) : path_given + ": write failed";
     return false;
   }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!temp.SyncAndClose() || !temp.RenameTo(path) || !SyncFolder(folder)) {
     *error = Describe(path_given, errno);
-    std::remove(temp.c_str());
     return false;
   }
   return true;

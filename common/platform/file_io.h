@@ -10,17 +10,25 @@
 #include <string_view>
 #include <vector>
 
-// The bytes of the file at `path`, or nothing when it cannot be opened or
-// read (a missing file, a folder, no permission).
-std::optional<std::string> ReadFileBytes(const std::string& path);
+// Why a file could not be read.
+struct cReadFailure {
+  bool missing = false;  // nothing exists at the path
+  std::string reason;    // the system's reason, or "not a regular file"
+};
 
-// The bytes of a whole file, mapped into memory (read into memory where the
-// file cannot be mapped). Loading a large project reads it once this way,
-// without copying it.
+// The bytes of the file at `path`, or nothing when it cannot be read (a
+// missing file, a folder, no permission, a read error), with the reason in
+// `*failure` when given. Only regular files are read: a FIFO or a device
+// is refused at once instead of blocking or reading without end.
+std::optional<std::string> ReadFileBytes(const std::string& path, cReadFailure* failure = nullptr);
+
+// The bytes of a whole regular file, mapped into memory (read into memory
+// where the file cannot be mapped). Loading a large project reads it once
+// this way, without copying it.
 class cFileView {
  public:
-  // The file at `path`, or nothing when it cannot be opened or read.
-  static std::optional<cFileView> Open(const std::string& path);
+  // The file at `path`, or nothing as ReadFileBytes.
+  static std::optional<cFileView> Open(const std::string& path, cReadFailure* failure = nullptr);
 
   cFileView(cFileView&& other) noexcept;
   cFileView& operator=(cFileView&&) = delete;
@@ -57,11 +65,14 @@ void ForEachTextLine(std::string_view text, F&& f) {
 // last line without a line feed still counts. The views point into `text`.
 std::vector<std::string_view> SplitTextLines(std::string_view text);
 
-// Writes a file through `write` into a new file beside `path` and renames it
-// over `path` once `write` returned true and every byte reached the disk; the
-// new file keeps the permissions of the one it replaces. An existing `path`
-// that may not be written fails. On failure the target is left as it was,
-// the new file is removed and false is returned with the path and the reason
-// in `error`.
+// Writes a file through `write` into a new file in the folder of `path`
+// and renames it over `path` once `write` returned true and the file's
+// bytes were synced to the disk; the folder is synced after the rename, so
+// a power cut leaves the old file or the new one. The new file keeps the
+// permissions of the one it replaces. An existing `path` that may not be
+// written fails. On failure, also when `write` throws, the new file is
+// removed and the target left as it was (unless only the folder's sync
+// failed: then the target already holds the new bytes); false is returned
+// with the path and the reason in `error`.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
                          std::string* error);

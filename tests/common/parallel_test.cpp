@@ -1,5 +1,8 @@
 #include "common/parallel.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <string>
@@ -16,16 +19,45 @@ TEST(ParallelTest, PieceCountStaysWithinOneAndFourPerWorker) {
   EXPECT_EQ(PieceCount(size_t{1} << 40, 1), WorkerCount() * 4);
 }
 
+// The worker counts the tests force: one thread, and more than the machine
+// may have.
+constexpr size_t kForcedWorkers[] = {1, 16};
+
+TEST(ParallelTest, WorkerCountFollowsTheAffinityMaskAndTheTestSeam) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  size_t first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  EXPECT_EQ(WorkerCount(), 1u);
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(WorkerCount(), std::min<size_t>(CPU_COUNT(&all), 8));
+
+  const size_t natural = WorkerCount();
+  for (size_t n : kForcedWorkers) {
+    cWorkerCountForTests forced(n);
+    EXPECT_EQ(WorkerCount(), n);
+  }
+  EXPECT_EQ(WorkerCount(), natural);
+}
+
 TEST(ParallelTest, ParallelForRunsEveryTaskOnce) {
-  for (size_t n : {0u, 1u, 3u, 1000u}) {
-    SCOPED_TRACE(n);
-    std::vector<std::atomic<int>> runs(n);
-    ParallelFor(n, [&](size_t i) { ++runs[i]; });
-    for (size_t i = 0; i < n; ++i) EXPECT_EQ(runs[i], 1) << i;
+  for (size_t workers : kForcedWorkers) {
+    cWorkerCountForTests forced(workers);
+    for (size_t n : {0u, 1u, 3u, 1000u}) {
+      SCOPED_TRACE(std::to_string(n) + " tasks on " + std::to_string(workers));
+      std::vector<std::atomic<int>> runs(n);
+      ParallelFor(n, [&](size_t i) { ++runs[i]; });
+      for (size_t i = 0; i < n; ++i) EXPECT_EQ(runs[i], 1) << i;
+    }
   }
 }
 
 TEST(ParallelTest, ParallelForRethrowsATasksException) {
+  cWorkerCountForTests many(kForcedWorkers[1]);
   EXPECT_THROW(ParallelFor(100,
                            [](size_t i) {
                              if (i == 37) throw std::runtime_error("piece 37");
@@ -37,6 +69,7 @@ TEST(ParallelTest, ParallelForRethrowsATasksException) {
 TEST(ParallelTest, MakeInOrderHandsPiecesOverInOrder) {
   for (size_t n : {0u, 1u, 2u, 500u}) {
     SCOPED_TRACE(n);
+    cWorkerCountForTests many(kForcedWorkers[1]);
     std::string whole;
     MakeInOrder(
         n,
@@ -54,6 +87,7 @@ TEST(ParallelTest, MakeInOrderHandsPiecesOverInOrder) {
 }
 
 TEST(ParallelTest, MakeInOrderStopsOnAnException) {
+  cWorkerCountForTests many(kForcedWorkers[1]);
   auto make = [](size_t i, std::string& text) {
     if (i == 300) throw std::runtime_error("make");
     text = "piece";

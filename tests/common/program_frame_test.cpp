@@ -1,6 +1,7 @@
 #include "common/program_frame.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,38 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "common/project_check.h"
+#include "tests/common/temp_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 const cProgram kProgram{"QM_Test", "Tests the frame.", {"PROJECT_IN", "PROJECT_OUT"}};
 
-class ProgramFrameTest : public ::testing::Test {
+class ProgramFrameTest : public TempFolderTest {
  protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qm-program-frame-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string Path(const std::string& name) const { return dir_ / name; }
-  void WriteFile(const std::string& name, const std::string& bytes) const {
-    std::ofstream(Path(name), std::ios::binary) << bytes;
-  }
-  std::string ReadFile(const std::string& name) const {
-    std::ifstream in(Path(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
   // Runs `program` with the given arguments after the program path.
   int Run(const std::vector<std::string>& args, const cStep& step = NoStep,
           const cProgram& program = kProgram) {
@@ -92,6 +72,35 @@ TEST_F(ProgramFrameTest, MissingProjectStartsEmpty) {
             "\n\n\n\n\n\n\n");
 }
 
+// A project that exists but cannot be read is no new project: the run stops
+// before the step and nothing is written, also when it is the output too.
+TEST_F(ProgramFrameTest, UnreadableProjectIsNeverReplaced) {
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  WriteFile("file", "x");
+  const std::pair<std::string, std::string> cases[] = {
+      {Path("folder"), "Is a directory"},
+      {Path("fifo"), "not a regular file"},
+      {"/dev/null", "not a regular file"},
+      {Path("file/inside"), "Not a directory"},
+  };
+  bool ran = false;
+  const cStep step = [&](cProject&, const cRunContext&) {
+    ran = true;
+    return Status::Ok();
+  };
+  for (const auto& [in, reason] : cases) {
+    SCOPED_TRACE(in);
+    EXPECT_EQ(Run({in, Path("out.qmp")}, step), 1);
+    EXPECT_EQ(out_.str(), "QM_Test st:\n");
+    EXPECT_EQ(err_.str(), "cannot read project file " + in + ": " + reason + "\n");
+  }
+  EXPECT_EQ(Run({Path("folder"), Path("folder")}, step), 1);
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(Files(), (std::vector<std::string>{"fifo", "file", "folder"}));
+  EXPECT_TRUE(fs::is_empty(Path("folder")));
+}
+
 TEST_F(ProgramFrameTest, TwoMissingArgumentsGiveTheUsage) {
   bool ran = false;
   const cStep step = [&](cProject&, const cRunContext&) {
@@ -108,6 +117,34 @@ TEST_F(ProgramFrameTest, TwoMissingArgumentsGiveTheUsage) {
   EXPECT_EQ(err_.str(), "usage: QM_Three IN OUT FILE\nThree.\n");
   EXPECT_FALSE(ran);
   EXPECT_TRUE(Files().empty());
+}
+
+// A program's own check of its arguments runs before anything is read or
+// written, and a refused command line reads like a missing argument.
+TEST_F(ProgramFrameTest, ProgramsArgumentCheckRefusesBeforeTheRun) {
+  cProgram checked{"QM_Checked", "Checked.", {"IN", "OUT", "N"}};
+  checked.check_args = [](const std::vector<std::string>& args) -> std::optional<std::string> {
+    if (args[2] == "7") return std::nullopt;
+    return "\"" + args[2] + "\" is not 7";
+  };
+  bool ran = false;
+  const cStep step = [&](cProject&, const cRunContext&) {
+    ran = true;
+    return Status::Ok();
+  };
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {Path("in.qmp"), Path("out.qmp"), "8"}, {Path("in.qmp"), Path("out.qmp")}}) {
+    const std::string given = args.size() > 2 ? args[2] : "";
+    SCOPED_TRACE(given);
+    EXPECT_EQ(Run(args, step, checked), 2);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(),
+              "QM_Checked: \"" + given + "\" is not 7\nusage: QM_Checked IN OUT N\nChecked.\n");
+  }
+  EXPECT_FALSE(ran);
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp"), "7"}, step, checked), 0);
+  EXPECT_TRUE(ran);
 }
 
 TEST_F(ProgramFrameTest, OneMissingArgumentReadsEmpty) {
@@ -152,6 +189,25 @@ TEST_F(ProgramFrameTest, FailuresWriteNoProject) {
     EXPECT_EQ(err_.str(), err);
     EXPECT_EQ(Files(), std::vector<std::string>{"in.qmp"});
   }
+}
+
+// With checks compiled in (the test builds), a step that leaves the
+// project inconsistent is an internal failure, and nothing is written.
+TEST_F(ProgramFrameTest, InconsistentProjectIsAnInternalFailure) {
+  if (!kChecksOn) GTEST_SKIP() << "built without checks";
+  const cStep spoil = [](cProject& prj, const cRunContext&) {
+    cUnitList path;
+    path.Add(prj.arena.New());
+    prj.paths.AddList(std::move(path));
+    return Status::Ok();
+  };
+  EXPECT_EQ(Run({Path("none.qmp"), Path("out.qmp")}, spoil), 3);
+  EXPECT_EQ(out_.str(), "QM_Test st:\n");
+  EXPECT_NE(err_.str().find("QM_Test: internal error: inconsistent project after the step: a unit "
+                            "of path 0 is no unit of the unit list\n"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(ProgramFrameTest, UnwritableOutputFails) {

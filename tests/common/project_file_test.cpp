@@ -11,9 +11,12 @@
 
 #include "common/con_file.h"
 #include "common/keywords.h"
+#include "common/parallel.h"
+#include "common/project_check.h"
 #include "common/section_lines.h"
 #include "common/unit.h"
 #include "common/unit_file.h"
+#include "tests/common/temp_folder.h"
 
 namespace {
 
@@ -27,9 +30,14 @@ std::string Write(const cProject& prj) {
   return out.str();
 }
 
+// Loads `text` into `prj`; a project that loads must pass its check.
 Status Load(cProject& prj, std::string_view text) {
   std::ostringstream err;
-  return cPrjCtrl::LoadProjectText(prj, text, "p.qmp", err);
+  Status status = cPrjCtrl::LoadProjectText(prj, text, "p.qmp", err);
+  if (status.ok()) {
+    EXPECT_EQ(CheckProject(prj), std::nullopt);
+  }
+  return status;
 }
 
 // A unit as "cat=val" pairs (with "/act" when the attribute is not
@@ -294,7 +302,7 @@ TEST(ProjectFileTest, UnitsReadInGroupsAreTheUnitsReadAtOnce) {
 }
 
 // A project of several megabytes, which loading reads in pieces on several
-// threads, saves as the same bytes.
+// threads, saves as the same bytes, on one thread as on many.
 TEST(ProjectFileTest, LargeProjectReadInPiecesSavesTheSameBytes) {
   const int units = 20000;
   std::string ul, cl, pl;
@@ -311,11 +319,15 @@ TEST(ProjectFileTest, LargeProjectReadInPiecesSavesTheSameBytes) {
   }
   const std::string text = "\n\n\n" + ul + "\n" + cl + "\n" + pl + "\n\n\n";
   ASSERT_GT(text.size(), size_t{4} << 20);
-  cProject prj;
-  ASSERT_TRUE(Load(prj, text).ok());
-  EXPECT_EQ(prj.units.size(), static_cast<size_t>(units));
-  EXPECT_EQ(prj.cons[units - 1].B, prj.units[(units - 1) * 7919 % units + 1]);
-  EXPECT_TRUE(Write(prj) == text);
+  for (size_t workers : {1u, 16u}) {
+    SCOPED_TRACE(workers);
+    cWorkerCountForTests forced(workers);
+    cProject prj;
+    ASSERT_TRUE(Load(prj, text).ok());
+    EXPECT_EQ(prj.units.size(), static_cast<size_t>(units));
+    EXPECT_EQ(prj.cons[units - 1].B, prj.units[(units - 1) * 7919 % units + 1]);
+    EXPECT_TRUE(Write(prj) == text);
+  }
 }
 
 TEST(ProjectFileTest, ParameterUnitIgnoresNumbersAndOwnAttribute) {
@@ -498,23 +510,7 @@ TEST(ProjectFileTest, LoadingTwiceAppendsEverythingButParameters) {
   EXPECT_EQ(prj.cons[1].A, prj.units[0]);
 }
 
-class ProjectFileOnDiskTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char templ[] = "/tmp/qm-project-file-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::vector<std::string> Files() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename());
-    return names;
-  }
-
-  fs::path dir_;
-};
+using ProjectFileOnDiskTest = TempFolderTest;
 
 TEST_F(ProjectFileOnDiskTest, MissingFileGivesEmptyContainersAndTheReadersTexts) {
   cProject prj;
@@ -562,11 +558,21 @@ TEST_F(ProjectFileOnDiskTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(fs::file_size(path), 8u);
 
-  // A file that may not be written is not replaced (root may write any).
-  if (geteuid() == 0) return;
-  fs::permissions(path, fs::perms::owner_read);
-  EXPECT_EQ(cPrjCtrl::Save_PrjFile(cProject(), path).exit_code(), 1);
-  EXPECT_EQ(fs::file_size(path), 8u);
+  // A target that may not be written is refused and nothing changes: one
+  // below a file, and a read-only file for all but root, who may write any.
+  cProject filled;
+  FillSample(filled);
+  std::vector<std::string> refused = {path + "/below"};
+  if (geteuid() != 0) {
+    fs::permissions(path, fs::perms::owner_read);
+    refused.push_back(path);
+  }
+  for (const std::string& target : refused) {
+    SCOPED_TRACE(target);
+    EXPECT_EQ(cPrjCtrl::Save_PrjFile(filled, target).exit_code(), 1);
+    EXPECT_EQ(fs::file_size(path), 8u);
+    EXPECT_EQ(Files(), std::vector<std::string>{"p.qmp"});
+  }
 }
 
 TEST_F(ProjectFileOnDiskTest, UnwritableTargetFailsWithItsPath) {

@@ -43,47 +43,57 @@ TEST(SectionLinesTest, GivesTheTakenLinesInOrderAcrossRuns) {
   }
 }
 
-// Every split, however many pieces and wherever cuts may fall, gives back
-// the lines in order, in non-empty groups, cut only where allowed.
-TEST(SectionLinesTest, SplitKeepsTheLinesAndCutsOnlyWhereAllowed) {
-  const std::string text =
-      "[UL_]a1\n[UL_]a2\n[CL_]x\n[UL_]b1\r\n[UL_]b2\n[UL_]b3\n[PL_]y\n[UL_]c1\n[UL_]d1\n[UL_]d2";
+// The section of the "[UL_]" lines of `text`.
+cSectionLines UnitLines(std::string_view text) {
   cSectionLines section;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     end = end == std::string::npos ? text.size() : end + 1;
-    if (text.compare(start, 5, "[UL_]") == 0)
-      section.Add(std::string_view(text).substr(start, end - start));
+    if (text.substr(start, 5) == "[UL_]") section.Add(text.substr(start, end - start));
     start = end;
   }
-  const Views all(section.begin(), section.end());
+  return section;
+}
+
+bool BetweenLetters(std::string_view prev, std::string_view line) { return prev[0] != line[0]; }
+
+// Every split, however many pieces and wherever cuts may fall, gives back
+// the lines in order, in non-empty groups, cut only where allowed; also when
+// the even shares fall inside a last line longer than all others together.
+TEST(SectionLinesTest, SplitKeepsTheLinesAndCutsOnlyWhereAllowed) {
+  const std::string text =
+      "[UL_]a1\n[UL_]a2\n[CL_]x\n[UL_]b1\r\n[UL_]b2\n[UL_]b3\n[PL_]y\n[UL_]c1\n[UL_]d1\n[UL_]d2";
+  const std::string long_last = "[UL_]a1\n[UL_]b1\n[CL_]x\n[UL_]" + std::string(300, 'z') + "\n";
   struct Rule {
     const char* name;
     cSectionLines::CutTest may_cut;
   } rules[] = {
       {"anywhere", [](std::string_view, std::string_view) { return true; }},
       {"nowhere", [](std::string_view, std::string_view) { return false; }},
-      {"between letters",
-       [](std::string_view prev, std::string_view line) { return prev[0] != line[0]; }},
+      {"between letters", BetweenLetters},
   };
-  for (const Rule& rule : rules) {
-    for (size_t pieces = 1; pieces <= 12; ++pieces) {
-      SCOPED_TRACE(std::string(rule.name) + " in " + std::to_string(pieces));
-      const std::vector<cSectionLines> parts = section.Split(pieces, rule.may_cut);
-      ASSERT_GE(parts.size(), 1u);
-      EXPECT_LE(parts.size(), pieces);
-      Views joined;
-      for (const cSectionLines& part : parts) {
-        ASSERT_FALSE(part.empty());
-        if (!joined.empty()) {
-          EXPECT_TRUE(rule.may_cut(joined.back(), *part.begin()));
+  for (const std::string& t : {text, long_last}) {
+    const cSectionLines section = UnitLines(t);
+    const Views all(section.begin(), section.end());
+    for (const Rule& rule : rules) {
+      for (size_t pieces = 1; pieces <= 12; ++pieces) {
+        SCOPED_TRACE(std::string(rule.name) + " in " + std::to_string(pieces) + " of " + t);
+        const std::vector<cSectionLines> parts = section.Split(pieces, rule.may_cut);
+        ASSERT_GE(parts.size(), 1u);
+        EXPECT_LE(parts.size(), pieces);
+        Views joined;
+        for (const cSectionLines& part : parts) {
+          ASSERT_FALSE(part.empty());
+          if (!joined.empty()) {
+            EXPECT_TRUE(rule.may_cut(joined.back(), *part.begin()));
+          }
+          joined.insert(joined.end(), part.begin(), part.end());
         }
-        joined.insert(joined.end(), part.begin(), part.end());
+        EXPECT_EQ(joined, all);
       }
-      EXPECT_EQ(joined, all);
     }
   }
-  const std::vector<cSectionLines> parts = section.Split(4, rules[2].may_cut);
+  const std::vector<cSectionLines> parts = UnitLines(text).Split(4, BetweenLetters);
   ASSERT_EQ(parts.size(), 4u);
   EXPECT_EQ(Views(parts[1].begin(), parts[1].end()), (Views{"b1", "b2", "b3"}));
   EXPECT_EQ(Views(parts[3].begin(), parts[3].end()), (Views{"d1", "d2"}));

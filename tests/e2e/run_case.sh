@@ -11,11 +11,13 @@
 #   expected/        files that must exist afterwards with these bytes
 #   expected.stdout  standard output of all commands (optional: empty)
 #   expected.stderr  standard error of all commands (optional: empty)
-#   expected.exit    exit code of the last command (optional: 0)
-#   absent           files that must not exist afterwards, one per line
+#   expected.exit    the exit code of each command, one per line in the
+#                    order of cmd (optional: every command exits 0)
+#   absent           files that must not exist afterwards, one per line; a
+#                    line may be a pattern ('.qm-*')
 set -u
 bin_dir=$1
-case_dir=$2
+case_dir=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 [ -d "$case_dir/input" ] && cp -R "$case_dir/input/." "$work/"
@@ -24,13 +26,12 @@ status=0
 (
   cd "$work" || exit 99
   export PATH="$bin_dir:$PATH"
-  code=0
+  : >"$work/.exit"
   while IFS= read -r line || [ -n "$line" ]; do
     [ -z "$line" ] && continue
     eval "$line" >>"$work/.stdout" 2>>"$work/.stderr"
-    code=$?
+    echo "$?" >>"$work/.exit"
   done <"$case_dir/cmd"
-  echo "$code" >"$work/.exit"
 )
 
 fail() { echo "FAIL: $*"; status=1; }
@@ -47,9 +48,20 @@ for stream in stdout stderr; do
   [ -f "$want" ] || want=$empty
   expect_same "$want" "$work/.$stream" "$stream"
 done
-want_exit=0
-[ -f "$case_dir/expected.exit" ] && want_exit=$(cat "$case_dir/expected.exit")
-[ "$(cat "$work/.exit")" = "$want_exit" ] || fail "exit code $(cat "$work/.exit"), expected $want_exit"
+mapfile -t commands < <(grep -v '^$' "$case_dir/cmd")
+mapfile -t got_exits <"$work/.exit"
+if [ -f "$case_dir/expected.exit" ]; then
+  mapfile -t want_exits <"$case_dir/expected.exit"
+else
+  want_exits=()
+  for _ in "${commands[@]}"; do want_exits+=(0); done
+fi
+[ ${#want_exits[@]} -eq ${#commands[@]} ] ||
+  fail "expected.exit names ${#want_exits[@]} exit codes for ${#commands[@]} commands"
+for i in "${!commands[@]}"; do
+  [ "${got_exits[$i]:-none}" = "${want_exits[$i]:-0}" ] ||
+    fail "exit code ${got_exits[$i]:-none}, expected ${want_exits[$i]:-0}: ${commands[$i]}"
+done
 if [ -d "$case_dir/expected" ]; then
   while IFS= read -r -d '' f; do
     rel=${f#"$case_dir/expected/"}
@@ -61,9 +73,12 @@ if [ -d "$case_dir/expected" ]; then
   done < <(find "$case_dir/expected" -type f -print0)
 fi
 if [ -f "$case_dir/absent" ]; then
+  shopt -s nullglob dotglob
   while IFS= read -r rel; do
     [ -z "$rel" ] && continue
-    [ -e "$work/$rel" ] && fail "$rel exists but should not"
+    for f in "$work"/$rel; do
+      [ -e "$f" ] && fail "${f#"$work/"} exists but should not"
+    done
   done <"$case_dir/absent"
 fi
 rm -f "$empty"

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
+#include "common/project_file.h"
 #include "common/unit.h"
 #include "common/unit_arena.h"
 #include "tests/import/record_text.h"
@@ -81,6 +83,62 @@ TEST_F(NetFileTest, NetNames) {
   EXPECT_EQ(Unit(0).GetData("ALIAS"), "[SHARP]CLK");
   EXPECT_EQ(Unit(1).GetData("ALIAS"), "A[SHARP]B#C");
   EXPECT_EQ(reader_.cons().size(), 0u);
+}
+
+// A "," inside a stored value is stored as the byte 0x02, so the project
+// file reads it back whole; pin lists still split at ",".
+TEST_F(NetFileTest, CommasInsideValuesAreStoredAsByte02) {
+  struct Case {
+    const char* name;
+    std::string text, prefix, fname, keys, model;
+  } cases[] = {
+      {"net name", "$NETS\n/Flash , eMMC/CLK ; U1.1,U2.1\n", "BRD", "f",
+       "BRD./Flash \x02 eMMC/CLK BRD.U1.1 BRD.U1 BRD.U2.1 BRD.U2", "NotHit"},
+      {"package value", "$PACKAGES\nR ! 10k,1% ; U1\n$NETS\nN ; U1.1\n", "BRD", "f",
+       "BRD.N BRD.U1.1 BRD.U1",
+       "10k\x02"
+       "1%"},
+      {"key prefix", "$NETS\nN ; U1.1\n", "A,B", "f",
+       "A\x02"
+       "B.N A\x02"
+       "B.U1.1 A\x02"
+       "B.U1",
+       "NotHit"},
+      {"netlist path as key prefix", "$NETS\nN ; U1.1\n", "", "rev,2.net",
+       "rev\x02"
+       "2.net.N rev\x02"
+       "2.net.U1.1 rev\x02"
+       "2.net.U1",
+       "NotHit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cUnitArena arena;
+    cNetFile reader(arena);
+    reader.LoadNetText(c.text, c.fname, c.prefix);
+    EXPECT_EQ(Keys(reader.units()), c.keys);
+    EXPECT_EQ(reader.units().back()->GetData("MODEL"), c.model);
+  }
+  Load("$NETS\n/A , B/CLK ; U1.1\n");
+  EXPECT_EQ(Unit(0).GetData("ALIAS"), "/A \x02 B/CLK");
+  EXPECT_EQ(Unit(0).GetData("DEVKEY"), "BRD./A \x02 B/CLK");
+}
+
+// Nets whose names differ only after a "," stay apart through a save and
+// a load.
+TEST_F(NetFileTest, NetsWithCommasKeepTheirKeysInTheProjectFile) {
+  cProject prj;
+  cNetFile reader(prj.arena);
+  reader.LoadNetText("$NETS\n/A , B/CLK ; U1.1\n/A , C/CLK ; U2.1\n", "f", "BRD");
+  prj.cons.AddRange(reader.cons());
+  prj.units.AddRange(reader.units());
+  std::ostringstream saved;
+  cPrjCtrl::WriteProject(saved, prj);
+  cProject loaded;
+  std::ostringstream err;
+  ASSERT_TRUE(cPrjCtrl::LoadProjectText(loaded, saved.str(), "p", err).ok());
+  EXPECT_EQ(Keys(loaded.units), Keys(prj.units));
+  EXPECT_EQ(Connections(loaded.cons), Connections(prj.cons));
 }
 
 TEST_F(NetFileTest, PinListsAndContinuationLines) {

@@ -50,7 +50,8 @@ class OtherFileTest : public ::testing::Test {
   }
 
   fs::path dir_;
-  cOtherFile reader_;
+  cUnitArena arena_;
+  cOtherFile reader_{arena_};
   std::ostringstream out_, err_;
 };
 
@@ -88,7 +89,7 @@ TEST_F(OtherFileTest, TakesEachAcceptedTagIntoItsContainer) {
 
 TEST_F(OtherFileTest, HeadsSelectTheTagsTaken) {
   const std::string path = Write("mixed.txt", kMixed);
-  cOtherFile units_only, cons_only;
+  cOtherFile units_only(arena_), cons_only(arena_);
   ASSERT_TRUE(units_only.LoadOtherFile(path, "[>]", out_, err_).ok());
   EXPECT_EQ(units_only.unitRecords.size(), 2u);
   EXPECT_TRUE(units_only.conList.empty());
@@ -99,6 +100,21 @@ TEST_F(OtherFileTest, HeadsSelectTheTagsTaken) {
   ASSERT_TRUE(cons_only.LoadOtherFile(path, "[&]", out_, err_).ok());
   EXPECT_EQ(ConsText(cons_only.conList), "N.U1.1-N.R3.2");
   EXPECT_TRUE(cons_only.unitRecords.empty());
+}
+
+// The records' units live in the arena the reader is given, so lists that
+// keep them outlive the reader.
+TEST_F(OtherFileTest, UnitsOutliveTheReader) {
+  const std::string path = Write("units.txt", "[+]KEY:N.X,;\n[>]KEY:N.R1,;VALUE:1,;\n");
+  cUnitList added, record;
+  {
+    cOtherFile reader(arena_);
+    ASSERT_TRUE(reader.LoadOtherFile(path, "[+][>]", out_, err_).ok());
+    added.AddRange(reader.addedUnits);
+    record.AddRange(reader.unitRecords[0]);
+  }
+  EXPECT_EQ(ListText(added), ":NotHit{KEY=N.X<NotHit>;}");
+  EXPECT_EQ(ListText(record), ":NotHit{KEY=N.R1<NotHit>;}|NotHit{VALUE=1<NotHit>;}");
 }
 
 TEST_F(OtherFileTest, FileThatCannotBeOpenedFailsWithTheReaderTexts) {
@@ -130,12 +146,12 @@ TEST_F(OtherFileTest, LibraryFileIsUnscrambledWithThePassPhrase) {
             ":NotHit{KEY=N.R2<NotHit>;}|NotHit{VALUE=22k<NotHit>;}");
 
   // Another extension, even in other letter case, is plain text.
-  cOtherFile upper;
+  cOtherFile upper(arena_);
   ASSERT_TRUE(upper.LoadOtherFile(Write("parts.QMXLIB", scrambled), "[>]", out_, err_).ok());
   EXPECT_TRUE(upper.unitRecords.empty());
 
   // A reader with another phrase reads files scrambled with it.
-  cOtherFile other("wxyz");
+  cOtherFile other(arena_, "wxyz");
   const std::string path = Write("other.qmxlib", Buf2Enc(plain, "wxyz"));
   ASSERT_TRUE(other.LoadOtherFile(path, "[>]", out_, err_).ok());
   EXPECT_EQ(other.unitRecords.size(), 2u);
@@ -159,7 +175,7 @@ TEST_F(OtherFileTest, IncludeReadsTheNamedFileInPlace) {
             "<[>]N:2,;\n[include]\tFILEPATH:deeper.txt,;\n><[>]N:3,;\n>");
   EXPECT_EQ(err_.str(), "");
 
-  cOtherFile without;  // not asked for: the include line is ignored
+  cOtherFile without(arena_);  // not asked for: the include line is ignored
   ASSERT_TRUE(without.LoadOtherFile(main_path, "[>]", out_, err_).ok());
   EXPECT_EQ(without.unitRecords.size(), 2u);
 }

@@ -111,6 +111,10 @@ TEST_F(PartFileTest, FirstDataLineAndPrefix) {
                                                 Pair("BRD.R2", "b", "", "", "") +
                                                 Pair("BRD.R3", "c", "", "", ""));
   EXPECT_EQ(Read("R1,a", "0 0 1 2 3 4", ""), Pair("bom.csv.R1", "a", "", "", ""));
+  // A prefix's commas are stored as the netlist reader stores them.
+  EXPECT_EQ(Read("R1,a", "0 0 1 2 3 4", "A,B"), Pair("A\x02"
+                                                     "B.R1",
+                                                     "a", "", "", ""));
 }
 
 TEST(PartFileLoadTest, MissingTableFailsWithItsReport) {
