@@ -54,12 +54,11 @@ void RunThreads(size_t count, const std::function<void()>& work) {
 
 }  // namespace
 
-// The allowed CPUs are asked once per run: small lists (one net page's
-// rows) ask for the count thousands of times.
+// One system call, no file read: small lists (one net page's rows) ask for
+// the count thousands of times per run.
 size_t WorkerCount() {
   if (const size_t forced = forced_workers.load()) return forced;
-  static const size_t allowed = std::clamp<size_t>(CpusAllowed(), 1, kMaxWorkers);
-  return allowed;
+  return std::clamp<size_t>(CpusAllowed(), 1, kMaxWorkers);
 }
 
 cWorkerCountForTests::cWorkerCountForTests(size_t n)
