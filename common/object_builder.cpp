@@ -35,9 +35,16 @@ cKind KindOf(const cUnit& u) {
   return type == kw::Net ? cKind::kNet : cKind::kOther;
 }
 
-// Runs `alone` on one thread while task(0..n-1) run on the others.
-void RunBeside(const std::function<void()>& alone, size_t n,
+// Runs `alone` on one thread while task(0..n-1) run on the others; all on
+// this thread unless `threads`: for a small project, starting threads costs
+// more than the work.
+void RunBeside(bool threads, const std::function<void()>& alone, size_t n,
                const std::function<void(size_t)>& task) {
+  if (!threads) {
+    alone();
+    for (size_t i = 0; i < n; ++i) task(i);
+    return;
+  }
   ParallelFor(n + 1, [&](size_t i) { i == 0 ? alone() : task(i - 1); });
 }
 
@@ -288,12 +295,15 @@ cObjectList cPrjCtrl::Make_ObjectList(const cUnitList& units, const cConList& co
   const std::vector<cKind> kinds = KindsOf(units, min_per_piece);
   cObjectList result;
   std::optional<const cObjectPlan> plan;
-  RunBeside([&] { AddEmptyObjects(result, kinds); }, 1,
-            [&](size_t) { plan.emplace(units, kinds); });
-  const cObjectRanges ranges(plan->size(), PieceCount(units.size() + cons.size(), min_per_piece));
+  const size_t pieces = PieceCount(units.size() + cons.size(), min_per_piece);
+  RunBeside(
+      pieces > 1, [&] { AddEmptyObjects(result, kinds); }, 1,
+      [&](size_t) { plan.emplace(units, kinds); });
+  const cObjectRanges ranges(plan->size(), pieces);
   const std::vector<cFound> found = FindMembers(units, kinds, cons, *plan, ranges, min_per_piece);
-  RunBeside([&] { SetObjectTypes(*plan); }, ranges.count(),
-            [&](size_t b) { FillRange(result, *plan, found, b, ranges.Range(b)); });
+  RunBeside(
+      pieces > 1, [&] { SetObjectTypes(*plan); }, ranges.count(),
+      [&](size_t b) { FillRange(result, *plan, found, b, ranges.Range(b)); });
   return result;
 }
 
