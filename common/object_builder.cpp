@@ -35,17 +35,22 @@ cKind KindOf(const cUnit& u) {
   return type == kw::Net ? cKind::kNet : cKind::kOther;
 }
 
-// Runs `alone` on one thread while task(0..n-1) run on the others; all on
-// this thread unless `threads`: for a small project, starting threads costs
-// more than the work.
-void RunBeside(bool threads, const std::function<void()>& alone, size_t n,
-               const std::function<void(size_t)>& task) {
-  if (!threads) {
-    alone();
-    for (size_t i = 0; i < n; ++i) task(i);
+// Calls task(0..n-1) as ParallelFor does when `threads`, else in order on
+// this thread: for a small project, starting threads costs more than the
+// work.
+void RunPieces(bool threads, size_t n, const std::function<void(size_t)>& task) {
+  if (threads) {
+    ParallelFor(n, task);
     return;
   }
-  ParallelFor(n + 1, [&](size_t i) { i == 0 ? alone() : task(i - 1); });
+  for (size_t i = 0; i < n; ++i) task(i);
+}
+
+// Runs `alone` on one thread while task(0..n-1) run on the others, as
+// RunPieces.
+void RunBeside(bool threads, const std::function<void()>& alone, size_t n,
+               const std::function<void(size_t)>& task) {
+  RunPieces(threads, n + 1, [&](size_t i) { i == 0 ? alone() : task(i - 1); });
 }
 
 // The kind of every unit of the list, read in pieces on several threads.
@@ -233,7 +238,7 @@ std::vector<cFound> FindMembers(const cUnitList& units, const std::vector<cKind>
   const size_t unit_pieces = PieceCount(units.size(), min_per_piece);
   const size_t con_pieces = PieceCount(cons.size(), min_per_piece);
   std::vector<cFound> pieces(unit_pieces + con_pieces, cFound(ranges.count()));
-  ParallelFor(pieces.size(), [&](size_t p) {
+  RunPieces(unit_pieces > 1 || con_pieces > 1, pieces.size(), [&](size_t p) {
     if (p < unit_pieces) {
       const cRange r = PieceRange(units.size(), unit_pieces, p);
       FindPartMembers(units, kinds, r, plan, ranges, pieces[p]);
