@@ -13,7 +13,6 @@ if ! [[ $seconds =~ ^[1-9][0-9]*$ ]]; then
   echo "usage: tools/fuzz.sh [SECONDS]" >&2
   exit 2
 fi
-bash tools/install-deps.sh
 bash tools/install-fuzz-deps.sh
 
 dir=build-fuzz
