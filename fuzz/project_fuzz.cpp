@@ -1,11 +1,12 @@
-// Fuzz target of the project file reader: a project that the programs have
-// saved must load again and save to the same bytes.
+// Fuzz target of the project file reader: loading and saving must settle.
+// The input is loaded and saved twice; loading and saving that text again
+// must give the same bytes.
 //
-// The input itself is first loaded and saved once: a text that no program
-// wrote may load to a project that its save cannot hold exactly (an empty
-// value is saved as "NON", and a unit without entries writes no line, so
-// those after it move down on the reload), and that first save is where
-// those changes belong.
+// The first two saves may differ where the file format says so: a text that
+// no program wrote can load to a project that its save cannot hold exactly.
+// An empty value is saved as "NON", so a connection that found its unit by
+// the empty key finds none on the reload; a unit without entries writes no
+// line, so the units after it move down on the reload.
 
 #include "common/project_file.h"
 #include "fuzz/fuzz_support.h"
