@@ -52,12 +52,30 @@ std::string UnitsText(const cUnitList& units, size_t lines_per_piece) {
   return std::move(out).str();
 }
 
+// The file text cut at line feeds, as the project reader sorts the lines of
+// a large file on several threads: every byte once, in order, each part
+// ending with a line feed but the last.
+void CheckFileParts(std::string_view text, size_t pieces) {
+  const std::vector<std::string_view> parts = SplitAtLines(text, pieces);
+  if (parts.size() > pieces) FailFuzz("too many parts of the file", text, "");
+  std::string joined;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    if (parts[i].empty() || (!last && parts[i].back() != '\n')) {
+      FailFuzz("a part of the file is empty or ends inside a line", text, parts[i]);
+    }
+    joined += parts[i];
+  }
+  if (joined != text) FailFuzz("the parts of the file lose or add bytes", text, joined);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = InputText(data, size);
   if (input.empty()) return 0;
   const size_t pieces = 2 + static_cast<unsigned char>(input[0]) % 8;
+  CheckFileParts(input.substr(1), pieces);
   size_t last = 0;
   const cSectionLines lines = SectionOf(input.substr(1), &last);
   if (LastCutInLastLine(lines, last, pieces)) return 0;
