@@ -35,10 +35,22 @@ cKind KindOf(const cUnit& u) {
   return type == kw::Net ? cKind::kNet : cKind::kOther;
 }
 
-// Runs `alone` on one thread while task(0..n-1) run on the others.
-void RunBeside(const std::function<void()>& alone, size_t n,
+// Calls task(0..n-1) as ParallelFor does when `threads`, else in order on
+// this thread: for a small project, starting threads costs more than the
+// work.
+void RunPieces(bool threads, size_t n, const std::function<void(size_t)>& task) {
+  if (threads) {
+    ParallelFor(n, task);
+    return;
+  }
+  for (size_t i = 0; i < n; ++i) task(i);
+}
+
+// Runs `alone` on one thread while task(0..n-1) run on the others, as
+// RunPieces.
+void RunBeside(bool threads, const std::function<void()>& alone, size_t n,
                const std::function<void(size_t)>& task) {
-  ParallelFor(n + 1, [&](size_t i) { i == 0 ? alone() : task(i - 1); });
+  RunPieces(threads, n + 1, [&](size_t i) { i == 0 ? alone() : task(i - 1); });
 }
 
 // The kind of every unit of the list, read in pieces on several threads.
@@ -226,7 +238,7 @@ std::vector<cFound> FindMembers(const cUnitList& units, const std::vector<cKind>
   const size_t unit_pieces = PieceCount(units.size(), min_per_piece);
   const size_t con_pieces = PieceCount(cons.size(), min_per_piece);
   std::vector<cFound> pieces(unit_pieces + con_pieces, cFound(ranges.count()));
-  ParallelFor(pieces.size(), [&](size_t p) {
+  RunPieces(unit_pieces > 1 || con_pieces > 1, pieces.size(), [&](size_t p) {
     if (p < unit_pieces) {
       const cRange r = PieceRange(units.size(), unit_pieces, p);
       FindPartMembers(units, kinds, r, plan, ranges, pieces[p]);
@@ -288,12 +300,15 @@ cObjectList cPrjCtrl::Make_ObjectList(const cUnitList& units, const cConList& co
   const std::vector<cKind> kinds = KindsOf(units, min_per_piece);
   cObjectList result;
   std::optional<const cObjectPlan> plan;
-  RunBeside([&] { AddEmptyObjects(result, kinds); }, 1,
-            [&](size_t) { plan.emplace(units, kinds); });
-  const cObjectRanges ranges(plan->size(), PieceCount(units.size() + cons.size(), min_per_piece));
+  const size_t pieces = PieceCount(units.size() + cons.size(), min_per_piece);
+  RunBeside(
+      pieces > 1, [&] { AddEmptyObjects(result, kinds); }, 1,
+      [&](size_t) { plan.emplace(units, kinds); });
+  const cObjectRanges ranges(plan->size(), pieces);
   const std::vector<cFound> found = FindMembers(units, kinds, cons, *plan, ranges, min_per_piece);
-  RunBeside([&] { SetObjectTypes(*plan); }, ranges.count(),
-            [&](size_t b) { FillRange(result, *plan, found, b, ranges.Range(b)); });
+  RunBeside(
+      pieces > 1, [&] { SetObjectTypes(*plan); }, ranges.count(),
+      [&](size_t b) { FillRange(result, *plan, found, b, ranges.Range(b)); });
   return result;
 }
 

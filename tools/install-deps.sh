@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quillmark needs, when the machine lacks
-# it: a C++ compiler, CMake, GoogleTest, jemalloc, clang-format. Uses
-# Debian's packages.
+# it: a C++ compiler, CMake, GoogleTest, jemalloc, clang-format, and the
+# packages named as arguments (tools/install-fuzz-deps.sh names those of the
+# fuzz build). Uses Debian's packages.
 set -euo pipefail
-missing=()
+missing=("$@")
 command -v g++ >/dev/null || missing+=(g++)
 command -v cmake >/dev/null || missing+=(cmake)
 command -v make >/dev/null || missing+=(make)
