@@ -17,27 +17,16 @@
 namespace {
 
 // The lines of `text` that the project reader would give a section: every
-// line longer than a tag. `*last` gets the length of the last one.
-cSectionLines SectionOf(std::string_view text, size_t* last) {
+// line longer than a tag.
+cSectionLines SectionOf(std::string_view text) {
   cSectionLines lines;
   for (size_t start = 0; start < text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
     const std::string_view whole = text.substr(start, end - start);
-    if (WithoutLineEnd(whole).size() > cSectionLines::kTagLength) {
-      lines.Add(whole);
-      *last = whole.size();
-    }
+    if (WithoutLineEnd(whole).size() > cSectionLines::kTagLength) lines.Add(whole);
     start = end;
   }
   return lines;
-}
-
-// Whether the last cut share of `pieces` falls inside the last line. Such a
-// cut reads past the lines (a fault mended separately); until it is mended,
-// the target skips these inputs.
-bool LastCutInLastLine(const cSectionLines& lines, size_t last, size_t pieces) {
-  const size_t total = lines.bytes();
-  return total / pieces * (pieces - 1) > total - last;
 }
 
 std::vector<std::string_view> LinesOf(const std::vector<cSectionLines>& groups) {
@@ -76,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.empty()) return 0;
   const size_t pieces = 2 + static_cast<unsigned char>(input[0]) % 8;
   CheckFileParts(input.substr(1), pieces);
-  size_t last = 0;
-  const cSectionLines lines = SectionOf(input.substr(1), &last);
-  if (LastCutInLastLine(lines, last, pieces)) return 0;
+  const cSectionLines lines = SectionOf(input.substr(1));
 
   const std::vector<cSectionLines> groups = lines.Split(pieces, cSectionLines::AnyLine);
   if (groups.size() > pieces) FailFuzz("too many pieces", input, "");

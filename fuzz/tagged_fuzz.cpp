@@ -62,12 +62,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input = InputText(data, size);
   if (input.empty()) return 0;
   const std::string path = WriteInput(input.substr(1), (input[0] & 1) != 0);
-  cOtherFile reader;
+  cProject prj;
+  LoadSmallBoard(prj);
+  cOtherFile reader(prj.arena);
   cNullStream out;
   if (!reader.LoadOtherFile(path, EveryTag(), out, out).ok()) return 0;
 
-  cProject prj;
-  LoadSmallBoard(prj);
   MergeULL2UL(prj.units, reader.unitRecords);
   prj.cons.AddRange(reader.conList);
   ProjectText(prj);

@@ -26,3 +26,6 @@ for variant in normal sanitize thread; do
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+
+echo "== fuzz"
+bash tools/fuzz.sh 60
