@@ -3,7 +3,7 @@
 # build with AddressSanitizer and UndefinedBehaviorSanitizer, and in a build
 # with ThreadSanitizer. Checks and warnings-as-errors are on in all three.
 # First it checks that every C++ file is formatted with the repository's
-# .clang-format.
+# .clang-format; last it fuzzes every reader for a minute (tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
