@@ -5,26 +5,12 @@
 // in list order). The visited marks are shared by the whole search, so a
 // frame that resumes tests them again, as the loop of the recursion does
 // when it comes back to its next connection. Each step costs the
-// connections of one unit, not a scan of the list.
+// connections of one unit, not a scan of the list, and the end rules read
+// what no search changes from the run's traits.
 
 #include "analysis/con_saiki.h"
 
-#include <cassert>
-#include <cstdint>
-#include <span>
-#include <vector>
-
 #include "analysis/end_rules.h"
-
-namespace {
-
-struct cFrame {
-  cUnit* unit;                     // the unit the walk goes on from
-  std::span<const uint32_t> cons;  // its connections, in list order
-  size_t next;                     // the first not yet tried
-};
-
-}  // namespace
 
 void cConSAIKI::PathSearch(cUnit* u) {
   paths = cULList();
@@ -37,33 +23,47 @@ void cConSAIKI::PathSearch(cUnit* u) {
 
 void cConSAIKI::ConSAIKICheck(cUnitList& path) {
   if (TermCheck(path) && path.size() > 1) return;
+  const uint32_t slot = run->index().SlotOf(path.back());
+  if (slot == cConIndex::kNoSlot) return;
+  frames_.assign(1, cFrame{path.back(), slot, run->index().ConsOf(slot), 0, false});
+  while (!frames_.empty()) Step(path);
+}
+
+void cConSAIKI::Step(cUnitList& path) {
+  cFrame& f = frames_.back();
   cConList& cons = run->cons();
-  std::vector<cFrame> frames{{path.back(), run->index().Of(path.back()), 0}};
-  while (!frames.empty()) {
-    cFrame& f = frames.back();
-    while (f.next < f.cons.size() && cons[f.cons[f.next]].again) ++f.next;
-    if (f.next == f.cons.size()) {
-      frames.pop_back();
-      if (!frames.empty()) path.RemoveLast();
-      continue;
-    }
-    const uint32_t k = f.cons[f.next++];
-    cUnit* from = f.unit;
-    cUnit* to = cons[k].A == from ? cons[k].B : cons[k].A;
-    assert(to != nullptr);
-    run->Cross(k);
-    run->SetPassed(from);
-    path.Add(to);
-    if (TermCheck(path)) {
-      path.RemoveLast();
-    } else {
-      frames.push_back({to, run->index().Of(to), 0});
-    }
+  while (f.next < f.cons.size() && cons[f.cons[f.next]].again) ++f.next;
+  if (f.next == f.cons.size()) {
+    frames_.pop_back();
+    if (!frames_.empty()) path.RemoveLast();
+    return;
+  }
+  const uint32_t k = f.cons[f.next++];
+  const uint32_t from = f.slot;
+  const uint32_t to = run->index().Across(k, from);
+  run->Cross(k);
+  if (!f.passed) {
+    run->SetPassed(f.unit, from);
+    f.passed = true;
+  }
+  cUnit* unit = run->index().UnitOf(to);
+  path.Add(unit);
+  if (TermCheck(path, to, from)) {
+    path.RemoveLast();
+  } else {
+    frames_.push_back({unit, to, run->index().ConsOf(to), 0, false});
   }
 }
 
 bool cConSAIKI::TermCheck(const cUnitList& path) {
   const cPathEnd end = ApplyEndRules(path, cond, run->err());
+  if (end.record) paths.Add(path);
+  return end.ends;
+}
+
+bool cConSAIKI::TermCheck(const cUnitList& path, uint32_t last, uint32_t before) {
+  const cPathEnd end =
+      ApplyEndRules(path, run->Traits(last), run->Traits(before), cond, run->err());
   if (end.record) paths.Add(path);
   return end.ends;
 }

@@ -11,6 +11,10 @@
 // order of the recorded paths. The walk keeps its own stack: its depth is
 // bounded by the number of connections, not by the program's stack.
 
+#include <cstdint>
+#include <span>
+#include <vector>
+
 #include "analysis/search_run.h"
 #include "common/ul_list.h"
 #include "common/unit.h"
@@ -34,4 +38,23 @@ class cConSAIKI {
   cSearchRun* run = nullptr;  // the connections walked, with their marks; not owned
   cUnit cond;                 // the condition of the end rules
   cUnit* prefix = nullptr;    // put first on every path: the start pin's part; not owned
+
+ private:
+  // One step of the walk: the unit being left, its connections and the
+  // first of them not yet tried.
+  struct cFrame {
+    cUnit* unit;
+    uint32_t slot;
+    std::span<const uint32_t> cons;
+    size_t next;
+    bool passed;  // "Passed" set on the unit in this frame
+  };
+
+  // TermCheck of a path whose last two units are in the slots given.
+  bool TermCheck(const cUnitList& path, uint32_t last, uint32_t before);
+  // Takes the next connection of the top frame not yet crossed, or pops the
+  // frame (and its unit from `path`) when there is none.
+  void Step(cUnitList& path);
+
+  std::vector<cFrame> frames_;  // kept between searches for its room
 };

@@ -9,21 +9,10 @@
 
 namespace {
 
-const std::string kImpOpen = "0";
-
-// Pin counts that let the walk pass a part; "NotHit" (none) does too.
-bool PassablePinCount(std::string_view count) {
-  return count == "0" || count == "1" || count == "2" || count == kw::NotHit;
-}
-
 // The unit before the last of a path, or null for a path of one unit
 // (which reads "NotHit" for every category).
 cUnit* Previous(const cUnitList& path) {
   return path.size() >= 2 ? path[path.size() - 2] : nullptr;
-}
-
-const std::string& Read(const cUnit* u, std::string_view cat) {
-  return u ? u->GetData(cat) : kw::NotHit;
 }
 
 void EndAt(cUnit* u, const std::string& reason, bool* end) {
@@ -31,16 +20,24 @@ void EndAt(cUnit* u, const std::string& reason, bool* end) {
   *end = true;
 }
 
+// The pin-type rule: a part entered from a pin whose "IOTYPE" is one of the
+// condition's list ends the path. Without a list (or a pin type) it ends
+// nothing.
+bool EntersByListedPinType(const cUnit* p, const cUnit& cond) {
+  const std::string& io_list = cond.GetData(kw::IOTYPE);
+  if (io_list.empty() || io_list == kw::NotHit) return false;
+  const std::string& io = p ? p->GetData(kw::IOTYPE) : kw::NotHit;
+  return !io.empty() && IsToken(io, io_list);
+}
+
 // The rules for a part `t` entered from `p`. Sets *not_term for a part that
 // ends a path without recording it.
-bool PartRules(cUnit* t, const cUnit* p, const cUnit& cond, bool* not_term) {
+bool PartRules(cUnit* t, const cUnitTraits& tt, const cUnit* p, const cUnit& cond, bool* not_term) {
   bool end = false;
-  if (IsToken(t->GetData(kw::RTYPE), cond.GetData(kw::RTYPE))) EndAt(t, kw::ET_RType, &end);
-  if (!PassablePinCount(t->GetData(kw::PinCount))) EndAt(t, kw::ET_Pins2Over, &end);
-  const std::string& io = Read(p, kw::IOTYPE);
-  const std::string& io_list = cond.GetData(kw::IOTYPE);
-  if (!io.empty() && !io_list.empty() && IsToken(io, io_list)) EndAt(t, kw::ET_IOType, &end);
-  *not_term = t->GetData(kw::TermEach) == kw::NotTerm;
+  if (IsToken(tt.rtype, cond.GetData(kw::RTYPE))) EndAt(t, kw::ET_RType, &end);
+  if (!tt.passable_pin_count) EndAt(t, kw::ET_Pins2Over, &end);
+  if (EntersByListedPinType(p, cond)) EndAt(t, kw::ET_IOType, &end);
+  *not_term = tt.not_term;
   if (t->GetData(kw::Passed) == kw::PassedTrue) end = true;
   return end;
 }
@@ -56,15 +53,16 @@ void ResistorRule(cUnit* p, const cUnit& cond, std::ostream& err, bool* end) {
 }
 
 // The rules for a net `t` entered from `p`, the last of `n` units.
-bool NetRules(cUnit* t, cUnit* p, size_t n, const cUnit& cond, std::ostream& err) {
+bool NetRules(cUnit* t, const cUnitTraits& tt, cUnit* p, const cUnitTraits& pt, size_t n,
+              const cUnit& cond, std::ostream& err) {
   bool end = false;
   if (IsToken(t->GetData(kw::jSIG), cond.GetData(kw::SIG))) EndAt(t, kw::ET_SigType, &end);
-  if (t->GetData(kw::R_TERMS) == kw::NonConnect) EndAt(t, kw::ET_NonConnect, &end);
+  if (tt.non_connect) EndAt(t, kw::ET_NonConnect, &end);
   if (t->GetData(kw::Passed) == kw::PassedTrue) EndAt(t, kw::ET_Passed, &end);
   if (n <= 3) return end;  // the first net: its pin is the start pin
-  if (p->GetData(kw::IMP) == kImpOpen) EndAt(p, kw::ET_ImpOpen, &end);
-  if (p->GetData(kw::RTYPE) == kw::C) EndAt(p, kw::ET_RTypeC, &end);
-  if (p->GetData(kw::RTYPE) == kw::R) ResistorRule(p, cond, err, &end);
+  if (pt.open) EndAt(p, kw::ET_ImpOpen, &end);
+  if (pt.rtype == kw::C) EndAt(p, kw::ET_RTypeC, &end);
+  if (pt.rtype == kw::R) ResistorRule(p, cond, err, &end);
   return end;
 }
 
@@ -77,14 +75,21 @@ bool TurnsBack(const cUnitList& path) {
 }  // namespace
 
 cPathEnd ApplyEndRules(const cUnitList& path, const cUnit& cond, std::ostream& err) {
+  const cUnit* p = Previous(path);
+  return ApplyEndRules(path, cUnitTraits::Of(*path.back()), p ? cUnitTraits::Of(*p) : cUnitTraits{},
+                       cond, err);
+}
+
+cPathEnd ApplyEndRules(const cUnitList& path, const cUnitTraits& last, const cUnitTraits& before,
+                       const cUnit& cond, std::ostream& err) {
   cUnit* t = path.back();
   cUnit* p = Previous(path);
-  const bool part = t->GetData(kw::TYPE) == kw::Ref;
-  const bool net = !part && t->GetData(kw::TYPE) == kw::Net;
   bool not_term = false;
   bool end = false;
-  if (part) end = PartRules(t, p, cond, &not_term);
-  if (net) end = NetRules(t, p, path.size(), cond, err) || t->GetData(kw::KEY) == kw::TypeNull;
+  if (last.kind == cUnitTraits::cKind::kPart) end = PartRules(t, last, p, cond, &not_term);
+  if (last.kind == cUnitTraits::cKind::kNet) {
+    end = NetRules(t, last, p, before, path.size(), cond, err) || last.null_key;
+  }
   if (!end) return {};
   return {true, !not_term && !TurnsBack(path)};
 }

@@ -24,6 +24,7 @@
 
 #include <ostream>
 
+#include "analysis/unit_traits.h"
 #include "common/unit.h"
 #include "common/unit_list.h"
 
@@ -39,3 +40,9 @@ struct cPathEnd {
 // into its own part (its last two units are its first two, reversed).
 // Value texts that cannot be compared are reported on `err`.
 cPathEnd ApplyEndRules(const cUnitList& path, const cUnit& cond, std::ostream& err);
+
+// The same, with the traits of the last unit and of the unit before it (the
+// traits of no unit for a path of one unit) given by the caller, who may
+// have read them earlier in the run.
+cPathEnd ApplyEndRules(const cUnitList& path, const cUnitTraits& last, const cUnitTraits& before,
+                       const cUnit& cond, std::ostream& err);

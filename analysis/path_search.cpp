@@ -42,7 +42,7 @@ cULList SearchStartPins(cObject& o, cSearchRun& run, const cSearchMode& mode) {
   for (cUnit* u : o.units) {
     if (!mode.starts_from(*u) || u->GetData(kw::SearchStatus) == kw::End) continue;
     run.InitPassed();
-    run.SetPassed(o.data);
+    run.SetPassed(o.data, run.index().SlotOf(o.data));
     walker.PathSearch(u);
     if (mode.spreads) cPrjCtrl::_Assign_PathInfo2Object(walker.paths);
     result.AddRange(std::move(walker.paths));

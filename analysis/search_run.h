@@ -1,8 +1,8 @@
 #pragma once
 // cSearchRun is what the path searches of one program run share: the
 // project's connection list with its index of units to their connections,
-// the marks the searches leave on the list and its units, and the stream for
-// error reports.
+// the marks the searches leave on the list and its units, the traits of the
+// units the walks reach, and the stream for error reports.
 //
 // The marks are the connections' visited flags ("again") and the units'
 // "Passed". Each search starts as if every flag were cleared and every unit
@@ -14,6 +14,7 @@
 #include <ostream>
 #include <vector>
 
+#include "analysis/unit_traits.h"
 #include "common/connection.h"
 #include "common/connection_index.h"
 
@@ -30,13 +31,17 @@ class cSearchRun {
   const cConIndex& index() const { return index_; }
   std::ostream& err() { return err_; }
 
+  // The traits of the unit in `slot`, read when first asked for in the run.
+  const cUnitTraits& Traits(uint32_t slot);
+
   // Leaves what cConList::InitAgain with "Passed" and "False" leaves. The
   // first call of the run is that call itself, so the entries it appends
   // come in its order; after it every unit on a connection holds "Passed",
   // and only the units set "True" since need setting back.
   void InitPassed();
-  // Sets "Passed" to "True" on `u`.
-  void SetPassed(cUnit* u);
+  // Sets "Passed" to "True" on `u`, whose slot is `slot` (cConIndex::kNoSlot
+  // for a unit on no connection, which no reset touches).
+  void SetPassed(cUnit* u, uint32_t slot);
   // Leaves what cConList::ClearAgain leaves: every connection unvisited.
   void ClearAgain();
   // Marks connection `k` of the list visited.
@@ -46,8 +51,11 @@ class cSearchRun {
   cConList& cons_;
   const cConIndex index_;
   std::ostream& err_;
+  std::vector<cUnitTraits> traits_;  // by slot
+  std::vector<char> traits_read_;    // by slot
   bool passed_initialized_ = false;
   bool again_cleared_ = false;
-  std::vector<cUnit*> passed_;     // units set "True" since the last InitPassed
+  std::vector<char> passed_set_;   // by slot: set "True" since the last InitPassed
+  std::vector<uint32_t> passed_;   // those slots
   std::vector<uint32_t> crossed_;  // connections visited since the last ClearAgain
 };

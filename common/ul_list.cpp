@@ -13,7 +13,6 @@ void cULList::AddRange(cULList&& p) {
     lists_.swap(p.lists_);
     return;
   }
-  lists_.reserve(lists_.size() + p.lists_.size());
   for (cUnitList& list : p.lists_) lists_.push_back(std::move(list));
   p.lists_.clear();
 }

@@ -1,5 +1,7 @@
 #include "common/unit.h"
 
+#include <algorithm>
+
 #include "common/keywords.h"
 
 // Units hold a handful of entries, so a linear walk beats any index here.
@@ -17,7 +19,13 @@ const std::string& cUnit::GetData(std::string_view cat) const {
   return kw::NotHit;
 }
 
+// A full unit grows by a quarter, at least four entries: programs append a
+// few categories to many units whose entries were read at their exact size,
+// and doubling each of them would cost more memory than the new entries.
 void cUnit::Append(std::string_view cat, std::string_view val, std::string_view act) {
+  if (entries_.size() == entries_.capacity()) {
+    entries_.reserve(entries_.size() + std::max<size_t>(4, entries_.size() / 4));
+  }
   entries_.push_back(cInfo{std::string(cat), std::string(val), std::string(act)});
 }
 
