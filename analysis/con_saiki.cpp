@@ -22,17 +22,21 @@ void cConSAIKI::PathSearch(cUnit* u) {
 }
 
 void cConSAIKI::ConSAIKICheck(cUnitList& path) {
-  if (TermCheck(path) && path.size() > 1) return;
-  const uint32_t slot = run->index().SlotOf(path.back());
-  if (slot == cConIndex::kNoSlot) return;
-  frames_.assign(1, cFrame{path.back(), slot, run->index().ConsOf(slot), 0, false});
+  const cConIndex& index = run->index();
+  cUnit* t = path.back();
+  const uint32_t slot = index.SlotOf(t);
+  const cUnit* p = path.size() >= 2 ? path[path.size() - 2] : nullptr;
+  const cUnitTraits before = p ? run->TraitsOf(index.SlotOf(p), *p) : cUnitTraits{};
+  const bool ends = TermCheck(path, run->TraitsOf(slot, *t), run->Passed(slot, *t), before);
+  if ((ends && path.size() > 1) || slot == cConIndex::kNoSlot) return;
+  frames_.assign(1, cFrame{t, slot, index.ConsOf(slot), 0, false});
   while (!frames_.empty()) Step(path);
 }
 
 void cConSAIKI::Step(cUnitList& path) {
+  const cConIndex& index = run->index();
   cFrame& f = frames_.back();
-  cConList& cons = run->cons();
-  while (f.next < f.cons.size() && cons[f.cons[f.next]].again) ++f.next;
+  while (f.next < f.cons.size() && run->Crossed(f.cons[f.next])) ++f.next;
   if (f.next == f.cons.size()) {
     frames_.pop_back();
     if (!frames_.empty()) path.RemoveLast();
@@ -40,30 +44,24 @@ void cConSAIKI::Step(cUnitList& path) {
   }
   const uint32_t k = f.cons[f.next++];
   const uint32_t from = f.slot;
-  const uint32_t to = run->index().Across(k, from);
+  const uint32_t to = index.Across(k, from);
   run->Cross(k);
   if (!f.passed) {
     run->SetPassed(f.unit, from);
     f.passed = true;
   }
-  cUnit* unit = run->index().UnitOf(to);
+  cUnit* unit = index.UnitOf(to);
   path.Add(unit);
-  if (TermCheck(path, to, from)) {
+  if (TermCheck(path, run->Traits(to), run->Passed(to, *unit), run->Traits(from))) {
     path.RemoveLast();
   } else {
-    frames_.push_back({unit, to, run->index().ConsOf(to), 0, false});
+    frames_.push_back({unit, to, index.ConsOf(to), 0, false});
   }
 }
 
-bool cConSAIKI::TermCheck(const cUnitList& path) {
-  const cPathEnd end = ApplyEndRules(path, cond, run->err());
-  if (end.record) paths.Add(path);
-  return end.ends;
-}
-
-bool cConSAIKI::TermCheck(const cUnitList& path, uint32_t last, uint32_t before) {
-  const cPathEnd end =
-      ApplyEndRules(path, run->Traits(last), run->Traits(before), cond, run->err());
+bool cConSAIKI::TermCheck(const cUnitList& path, const cUnitTraits& last, bool last_passed,
+                          const cUnitTraits& before) {
+  const cPathEnd end = ApplyEndRules(path, last, last_passed, before, cond, run->err());
   if (end.record) paths.Add(path);
   return end.ends;
 }

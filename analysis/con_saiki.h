@@ -24,16 +24,13 @@ class cConSAIKI {
  public:
   // Searches all paths from `u`: clears the visited marks, then walks from
   // the path `prefix`, `u` (just `u` when `prefix` is null). Afterwards
-  // `paths` holds the paths recorded, in the order found.
+  // `paths` holds the paths recorded, in the order found; the marks are the
+  // run's (cSearchRun) until it finishes.
   void PathSearch(cUnit* u);
   // Walks everything behind the last unit of `path`, unless the end rules
   // end the path there (a path of one unit is walked on even then). `path`
   // is back as it was when this returns.
   void ConSAIKICheck(cUnitList& path);
-  // Applies the end rules to the last unit of `path` and records the path
-  // where it ends; true when it ends there.
-  bool TermCheck(const cUnitList& path);
-
   cULList paths;              // the paths of the latest search
   cSearchRun* run = nullptr;  // the connections walked, with their marks; not owned
   cUnit cond;                 // the condition of the end rules
@@ -50,8 +47,11 @@ class cConSAIKI {
     bool passed;  // "Passed" set on the unit in this frame
   };
 
-  // TermCheck of a path whose last two units are in the slots given.
-  bool TermCheck(const cUnitList& path, uint32_t last, uint32_t before);
+  // Applies the end rules to the last unit of `path` (of the traits and
+  // "Passed" given; `before` the traits of the unit before it) and records
+  // the path where it ends; true when it ends there.
+  bool TermCheck(const cUnitList& path, const cUnitTraits& last, bool last_passed,
+                 const cUnitTraits& before);
   // Takes the next connection of the top frame not yet crossed, or pops the
   // frame (and its unit from `path`) when there is none.
   void Step(cUnitList& path);

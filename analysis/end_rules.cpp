@@ -32,14 +32,14 @@ bool EntersByListedPinType(const cUnit* p, const cUnit& cond) {
 
 // The rules for a part `t` entered from `p`. Sets *not_term for a part that
 // ends a path without recording it.
-bool PartRules(cUnit* t, const cUnitTraits& tt, const cUnit* p, const cUnit& cond, bool* not_term) {
+bool PartRules(cUnit* t, const cUnitTraits& tt, bool passed, const cUnit* p, const cUnit& cond,
+               bool* not_term) {
   bool end = false;
   if (IsToken(tt.rtype, cond.GetData(kw::RTYPE))) EndAt(t, kw::ET_RType, &end);
   if (!tt.passable_pin_count) EndAt(t, kw::ET_Pins2Over, &end);
   if (EntersByListedPinType(p, cond)) EndAt(t, kw::ET_IOType, &end);
   *not_term = tt.not_term;
-  if (t->GetData(kw::Passed) == kw::PassedTrue) end = true;
-  return end;
+  return end || passed;
 }
 
 // The resistor rule for a net entered from the pin `p` of a resistor.
@@ -53,12 +53,12 @@ void ResistorRule(cUnit* p, const cUnit& cond, std::ostream& err, bool* end) {
 }
 
 // The rules for a net `t` entered from `p`, the last of `n` units.
-bool NetRules(cUnit* t, const cUnitTraits& tt, cUnit* p, const cUnitTraits& pt, size_t n,
-              const cUnit& cond, std::ostream& err) {
+bool NetRules(cUnit* t, const cUnitTraits& tt, bool passed, cUnit* p, const cUnitTraits& pt,
+              size_t n, const cUnit& cond, std::ostream& err) {
   bool end = false;
   if (IsToken(t->GetData(kw::jSIG), cond.GetData(kw::SIG))) EndAt(t, kw::ET_SigType, &end);
   if (tt.non_connect) EndAt(t, kw::ET_NonConnect, &end);
-  if (t->GetData(kw::Passed) == kw::PassedTrue) EndAt(t, kw::ET_Passed, &end);
+  if (passed) EndAt(t, kw::ET_Passed, &end);
   if (n <= 3) return end;  // the first net: its pin is the start pin
   if (pt.open) EndAt(p, kw::ET_ImpOpen, &end);
   if (pt.rtype == kw::C) EndAt(p, kw::ET_RTypeC, &end);
@@ -75,20 +75,23 @@ bool TurnsBack(const cUnitList& path) {
 }  // namespace
 
 cPathEnd ApplyEndRules(const cUnitList& path, const cUnit& cond, std::ostream& err) {
+  const cUnit* t = path.back();
   const cUnit* p = Previous(path);
-  return ApplyEndRules(path, cUnitTraits::Of(*path.back()), p ? cUnitTraits::Of(*p) : cUnitTraits{},
-                       cond, err);
+  return ApplyEndRules(path, cUnitTraits::Of(*t), t->GetData(kw::Passed) == kw::PassedTrue,
+                       p ? cUnitTraits::Of(*p) : cUnitTraits{}, cond, err);
 }
 
-cPathEnd ApplyEndRules(const cUnitList& path, const cUnitTraits& last, const cUnitTraits& before,
-                       const cUnit& cond, std::ostream& err) {
+cPathEnd ApplyEndRules(const cUnitList& path, const cUnitTraits& last, bool last_passed,
+                       const cUnitTraits& before, const cUnit& cond, std::ostream& err) {
   cUnit* t = path.back();
   cUnit* p = Previous(path);
   bool not_term = false;
   bool end = false;
-  if (last.kind == cUnitTraits::cKind::kPart) end = PartRules(t, last, p, cond, &not_term);
+  if (last.kind == cUnitTraits::cKind::kPart) {
+    end = PartRules(t, last, last_passed, p, cond, &not_term);
+  }
   if (last.kind == cUnitTraits::cKind::kNet) {
-    end = NetRules(t, last, p, before, path.size(), cond, err) || last.null_key;
+    end = NetRules(t, last, last_passed, p, before, path.size(), cond, err) || last.null_key;
   }
   if (!end) return {};
   return {true, !not_term && !TurnsBack(path)};

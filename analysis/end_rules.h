@@ -42,7 +42,7 @@ struct cPathEnd {
 cPathEnd ApplyEndRules(const cUnitList& path, const cUnit& cond, std::ostream& err);
 
 // The same, with the traits of the last unit and of the unit before it (the
-// traits of no unit for a path of one unit) given by the caller, who may
-// have read them earlier in the run.
-cPathEnd ApplyEndRules(const cUnitList& path, const cUnitTraits& last, const cUnitTraits& before,
-                       const cUnit& cond, std::ostream& err);
+// traits of no unit for a path of one unit), and whether the last unit reads
+// "Passed" "True", given by the caller, who keeps them for the run.
+cPathEnd ApplyEndRules(const cUnitList& path, const cUnitTraits& last, bool last_passed,
+                       const cUnitTraits& before, const cUnit& cond, std::ostream& err);

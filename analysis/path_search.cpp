@@ -56,6 +56,7 @@ cULList SearchStartPins(cObject& o, cSearchRun& run, const cSearchMode& mode) {
 void cPrjCtrl::SearchPaths(cProject& prj, std::string_view mode, std::ostream& err) {
   cSearchRun run(prj.cons, err);
   prj.paths.AddRange(_PathSearch_ObjectList(prj.objects, run, mode));
+  run.Finish();
 }
 
 cULList cPrjCtrl::_PathSearch_ObjectList(cObjectList& objects, cSearchRun& run,

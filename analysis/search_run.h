@@ -6,9 +6,15 @@
 //
 // The marks are the connections' visited flags ("again") and the units'
 // "Passed". Each search starts as if every flag were cleared and every unit
-// on a connection read "Passed" "False"; here a reset costs only what the
-// searches marked since the last one. The marks of the last search stay, and
-// are saved with the project.
+// on a connection read "Passed" "False", and sets marks as it walks. Here
+// the marks are kept in arrays by connection and by unit slot, so that a
+// reset costs only what the last search marked; the units and connections
+// take the marks of the last search when the run ends (Finish). Until then
+// only the walk reads them, through Crossed and Passed.
+//
+// The first reset of the run is cConList::InitAgain itself, so "Passed"
+// entries are appended in its order, after whatever was appended before;
+// a unit on no connection takes its "Passed" when it is set.
 
 #include <cstdint>
 #include <ostream>
@@ -27,25 +33,32 @@ class cSearchRun {
   cSearchRun(const cSearchRun&) = delete;
   cSearchRun& operator=(const cSearchRun&) = delete;
 
-  cConList& cons() { return cons_; }
   const cConIndex& index() const { return index_; }
   std::ostream& err() { return err_; }
 
   // The traits of the unit in `slot`, read when first asked for in the run.
   const cUnitTraits& Traits(uint32_t slot);
+  // The traits of `u`, whose slot is `slot` (cConIndex::kNoSlot: read now).
+  cUnitTraits TraitsOf(uint32_t slot, const cUnit& u);
 
-  // Leaves what cConList::InitAgain with "Passed" and "False" leaves. The
-  // first call of the run is that call itself, so the entries it appends
-  // come in its order; after it every unit on a connection holds "Passed",
-  // and only the units set "True" since need setting back.
+  // Before each start pin: every unit on a connection reads "Passed"
+  // "False", as after cConList::InitAgain with "Passed" and "False".
   void InitPassed();
-  // Sets "Passed" to "True" on `u`, whose slot is `slot` (cConIndex::kNoSlot
-  // for a unit on no connection, which no reset touches).
+  // Sets "Passed" to "True" on `u`, whose slot is `slot` (kNoSlot for a unit
+  // on no connection).
   void SetPassed(cUnit* u, uint32_t slot);
-  // Leaves what cConList::ClearAgain leaves: every connection unvisited.
+  // Whether `u`, whose slot is `slot`, reads "Passed" "True".
+  bool Passed(uint32_t slot, const cUnit& u) const;
+
+  // Before each search: every connection unvisited, as after
+  // cConList::ClearAgain.
   void ClearAgain();
   // Marks connection `k` of the list visited.
   void Cross(uint32_t k);
+  bool Crossed(uint32_t k) const { return crossed_flag_[k]; }
+
+  // Writes the marks of the last search onto the units and connections.
+  void Finish();
 
  private:
   cConList& cons_;
@@ -53,9 +66,10 @@ class cSearchRun {
   std::ostream& err_;
   std::vector<cUnitTraits> traits_;  // by slot
   std::vector<char> traits_read_;    // by slot
-  bool passed_initialized_ = false;
-  bool again_cleared_ = false;
-  std::vector<char> passed_set_;   // by slot: set "True" since the last InitPassed
-  std::vector<uint32_t> passed_;   // those slots
-  std::vector<uint32_t> crossed_;  // connections visited since the last ClearAgain
+  bool passed_initialized_ = false;  // InitAgain done: "Passed" is kept in passed_set_
+  bool again_cleared_ = false;       // ClearAgain done: "again" is kept in crossed_flag_
+  std::vector<char> passed_set_;     // by slot: "Passed" "True" since the last InitPassed
+  std::vector<uint32_t> passed_;     // those slots
+  std::vector<char> crossed_flag_;   // by connection: visited since the last ClearAgain
+  std::vector<uint32_t> crossed_;    // those connections
 };

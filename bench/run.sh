@@ -371,17 +371,14 @@ memory_ratio() {  # name
       check "$r: peak memory / project file size at $s pins" "$(memory_ratio "$r@$s")" 4
     done
   done
-  for prog in "${imports[@]}"; do
+  # An import beside the round trip of the project it writes, a program of
+  # the chain beside that of the project it reads.
+  for prog in "${imports[@]}" "${chain[@]}"; do
+    whose=output
+    [[ " ${chain[*]} " == *" $prog "* ]] && whose=input
     for s in $size_n $size_2n; do
       [ -n "${wall[$prog@$s]:-}" ] || continue
-      check "$prog / round trip of its project at $s pins" \
-        "$(ratio "${wall[$prog@$s]}" "${wall[rt:$prog@$s]:-ERR}")" 3
-    done
-  done
-  for prog in "${chain[@]}"; do
-    for s in $size_n $size_2n; do
-      [ -n "${wall[$prog@$s]:-}" ] || continue
-      check "$prog / round trip of its input at $s pins" \
+      check "$prog / round trip of its $whose at $s pins" \
         "$(ratio "${wall[$prog@$s]}" "${wall[rt:$prog@$s]:-ERR}")" 3
     done
   done

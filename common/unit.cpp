@@ -1,7 +1,5 @@
 #include "common/unit.h"
 
-#include <algorithm>
-
 #include "common/keywords.h"
 
 // Units hold a handful of entries, so a linear walk beats any index here.
@@ -19,12 +17,24 @@ const std::string& cUnit::GetData(std::string_view cat) const {
   return kw::NotHit;
 }
 
-// A full unit grows by a quarter, at least four entries: programs append a
-// few categories to many units whose entries were read at their exact size,
-// and doubling each of them would cost more memory than the new entries.
+// Room for new entries: a new unit takes room for eight; a full unit grows
+// by one entry while it is small, then by a quarter. Programs append a few
+// categories to many units whose entries were read at their exact size;
+// growing by one keeps each new room in the size class of the old one, so
+// the memory a unit gives back serves the next unit that grows, and doubling
+// would cost more memory than the entries themselves.
+namespace {
+
+size_t GrownCapacity(size_t n) {
+  if (n == 0) return 8;
+  return n < 32 ? n + 1 : n + n / 4;
+}
+
+}  // namespace
+
 void cUnit::Append(std::string_view cat, std::string_view val, std::string_view act) {
   if (entries_.size() == entries_.capacity()) {
-    entries_.reserve(entries_.size() + std::max<size_t>(4, entries_.size() / 4));
+    entries_.reserve(GrownCapacity(entries_.size()));
   }
   entries_.push_back(cInfo{std::string(cat), std::string(val), std::string(act)});
 }

@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "common/keywords.h"
+#include "tests/analysis/part_fixture.h"
 #include "tests/analysis/unit_spec.h"
 
 namespace {
@@ -53,22 +53,7 @@ TEST(AnalysisObSysTest, PinRatingReportsAChangeOfEitherValue) {
   EXPECT_EQ(other.count(), 2);
 }
 
-class AnalysisObSysPartTest : public ::testing::Test {
- protected:
-  // A part object of unit `part` with members `pins`.
-  cObject& Part(const std::string& part, const std::vector<std::string>& pins) {
-    cObject& o = objects_.emplace_back();
-    o.data = Unit(part);
-    for (const std::string& pin : pins) o.units.Add(Unit(pin));
-    return o;
-  }
-  cUnit* Unit(const std::string& spec) {
-    SetSpec(units_.emplace_back(), spec);
-    return &units_.back();
-  }
-  std::deque<cUnit> units_;
-  std::deque<cObject> objects_;
-};
+using AnalysisObSysPartTest = cPartFixture;
 
 TEST_F(AnalysisObSysPartTest, ObjectsThatAreNoPartsAreLeftAlone) {
   cObject& net = Part("ObjectType=Net,RTYPE=IC", {"TYPE=Pin,IOTYPE=Out,cSIG=POW"});

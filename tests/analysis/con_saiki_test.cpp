@@ -28,6 +28,7 @@ class ConSAIKITest : public ::testing::Test {
     kModeAll.FillCondition(walker_.cond);
     walker_.prefix = part;
     walker_.PathSearch(start);
+    run_->Finish();
     return walker_.paths;
   }
   static std::string Keys(const cUnitList& path) {

@@ -2,30 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "common/keywords.h"
+#include "tests/analysis/part_fixture.h"
 #include "tests/analysis/unit_spec.h"
 
 namespace {
 
-class PowLogicCheckTest : public ::testing::Test {
- protected:
-  cObject& Part(const std::string& part, const std::vector<std::string>& pins) {
-    cObject& o = objects_.emplace_back();
-    o.data = Unit(part);
-    for (const std::string& pin : pins) o.units.Add(Unit(pin));
-    return o;
-  }
-  cUnit* Unit(const std::string& spec) {
-    SetSpec(units_.emplace_back(), spec);
-    return &units_.back();
-  }
-  std::deque<cUnit> units_;
-  std::deque<cObject> objects_;
-};
+using PowLogicCheckTest = cPartFixture;
 
 TEST_F(PowLogicCheckTest, VerdictTextsOfPowerInputs) {
   const std::string in = "TYPE=Pin,IOTYPE=In,cSIG=POW";
