@@ -29,33 +29,32 @@ void cConSAIKI::ConSAIKICheck(cUnitList& path) {
   const cUnitTraits before = p ? run->TraitsOf(index.SlotOf(p), *p) : cUnitTraits{};
   const bool ends = TermCheck(path, run->TraitsOf(slot, *t), run->Passed(slot, *t), before);
   if ((ends && path.size() > 1) || slot == cConIndex::kNoSlot) return;
-  frames_.assign(1, cFrame{t, slot, index.ConsOf(slot), 0, false});
+  frames_.assign(1, cFrame{t, slot, index.LinksOf(slot), 0, false});
   while (!frames_.empty()) Step(path);
 }
 
 void cConSAIKI::Step(cUnitList& path) {
   const cConIndex& index = run->index();
   cFrame& f = frames_.back();
-  while (f.next < f.cons.size() && run->Crossed(f.cons[f.next])) ++f.next;
-  if (f.next == f.cons.size()) {
+  while (f.next < f.links.size() && run->Crossed(f.links[f.next].con)) ++f.next;
+  if (f.next == f.links.size()) {
     frames_.pop_back();
     if (!frames_.empty()) path.RemoveLast();
     return;
   }
-  const uint32_t k = f.cons[f.next++];
+  const cConIndex::cLink link = f.links[f.next++];
   const uint32_t from = f.slot;
-  const uint32_t to = index.Across(k, from);
-  run->Cross(k);
+  run->Cross(link.con);
   if (!f.passed) {
     run->SetPassed(f.unit, from);
     f.passed = true;
   }
-  cUnit* unit = index.UnitOf(to);
+  cUnit* unit = index.UnitOf(link.other);
   path.Add(unit);
-  if (TermCheck(path, run->Traits(to), run->Passed(to, *unit), run->Traits(from))) {
+  if (TermCheck(path, run->Traits(link.other), run->Passed(link.other, *unit), run->Traits(from))) {
     path.RemoveLast();
   } else {
-    frames_.push_back({unit, to, index.ConsOf(to), 0, false});
+    frames_.push_back({unit, link.other, index.LinksOf(link.other), 0, false});
   }
 }
 

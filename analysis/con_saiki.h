@@ -42,7 +42,7 @@ class cConSAIKI {
   struct cFrame {
     cUnit* unit;
     uint32_t slot;
-    std::span<const uint32_t> cons;
+    std::span<const cConIndex::cLink> links;
     size_t next;
     bool passed;  // "Passed" set on the unit in this frame
   };

@@ -17,13 +17,8 @@ void WriteNetlist(std::ostream& out, const cSyntheticBoard& board);
 // holding a comma are quoted. Read it with the columns "1 0 1 2 3 4".
 void WriteBom(std::ostream& out, const cSyntheticBoard& board);
 
-// The design data of the board as a tagged text file: a "[>]" unit record
-// per pin, keyed by the pin's "KEY" under `prefix`, with the attributes the
-// path search reads (direction, expected signal, level and voltage; each
-// power net fed by one source pin, a connector's or a regulator's output;
-// resistor values; open pins of parts not fitted); the pin count of every
-// part of more than two pins; "NonConnect" on nets of one pin; a few
-// wildcard records on parts (connectors "J..." get the type "CN"); a "[&]" record per hundred pins
-// that ties two signal nets; some comment lines.
+// A "[>]" unit record per pin, keyed by the pin's "KEY" under `prefix`, with
+// the attributes the path search reads; a few wildcard records on parts; a
+// "[&]" connection record per hundred pins; some comment lines.
 void WriteTaggedText(std::ostream& out, const cSyntheticBoard& board, const std::string& prefix,
                      uint64_t seed);

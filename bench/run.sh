@@ -141,7 +141,7 @@ done
 again=$out_dir/again
 generate "$size_n" "$paths" "$again"
 stable=yes
-for f in board.prj board_paths.prj board.net bom.csv pins.txt; do
+for f in board.prj board_paths.prj board.net bom.csv pins.txt design.txt; do
   cmp -s "$again/$f" "$(data_dir $size_n)/$f" || stable=no
 done
 rm -rf "$again"
@@ -266,14 +266,15 @@ measure_size() {  # pins
 
 path_count() { grep -c '^\[PL_\]' "$1" || true; }
 
-# The chain on the project that the imports make of the board, one program
+# The chain on the project that the imports make of the board and its
+# design file (design.txt), one program
 # after the other; each beside the round trip of the project it reads (a
 # QM_ExtToCons with a tagged file without records: load and save).
 measure_chain() {  # pins
   local s=$1 d input=design.prj prog out
   d=$(data_dir "$s")
   ( cd "$d" && "$bin/QM_BomToUnits" board.prj c1.prj bom.csv "$prefix" "$bom_columns" &&
-    "$bin/QM_ExtToUnits" c1.prj c2.prj pins.txt && "$bin/QM_ExtToCons" c2.prj design.prj pins.txt
+    "$bin/QM_ExtToUnits" c1.prj c2.prj design.txt && "$bin/QM_ExtToCons" c2.prj design.prj design.txt
   ) >/dev/null 2>>"$log_dir/stderr.log" || { echo "   the chain's project could not be made"; return; }
   rm -f "$d/c1.prj" "$d/c2.prj"
   for prog in "${chain[@]}"; do

@@ -17,16 +17,15 @@ const std::string& cUnit::GetData(std::string_view cat) const {
   return kw::NotHit;
 }
 
-// Room for new entries: a new unit takes room for eight; a full unit grows
-// by one entry while it is small, then by a quarter. Programs append a few
-// categories to many units whose entries were read at their exact size;
-// growing by one keeps each new room in the size class of the old one, so
-// the memory a unit gives back serves the next unit that grows, and doubling
-// would cost more memory than the entries themselves.
+// Room for new entries: a unit of a few entries doubles its room; a full unit
+// of more grows by one entry while it is small, then by a quarter. Programs
+// append a few categories to many units whose entries were read at their
+// exact size; growing by one keeps each new room in the size class of the
+// old one, so the memory a unit gives back serves the next unit that grows.
 namespace {
 
 size_t GrownCapacity(size_t n) {
-  if (n == 0) return 8;
+  if (n < 8) return n == 0 ? 1 : 2 * n;
   return n < 32 ? n + 1 : n + n / 4;
 }
 

@@ -2,17 +2,25 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "common/unit.h"
 
 namespace {
 
-using Positions = std::vector<uint32_t>;
+// The connections of a unit: their positions in the list, each with the
+// unit at its other end.
+using Links = std::vector<std::pair<uint32_t, const cUnit*>>;
 
-Positions Of(const cConIndex& index, const cUnit* u) {
-  const std::span<const uint32_t> cons = index.Of(u);
-  return Positions(cons.begin(), cons.end());
+Links Of(const cConIndex& index, const cUnit* u) {
+  Links out;
+  const uint32_t slot = index.SlotOf(u);
+  if (slot == cConIndex::kNoSlot) return out;
+  for (const cConIndex::cLink& link : index.LinksOf(slot)) {
+    out.emplace_back(link.con, index.UnitOf(link.other));
+  }
+  return out;
 }
 
 TEST(ConnectionIndexTest, ListsTheConnectionsOfEachUnitInListOrder) {
@@ -24,16 +32,16 @@ TEST(ConnectionIndexTest, ListsTheConnectionsOfEachUnitInListOrder) {
   cons.Add(&a, nullptr, "a", "x");  // a connection not linked is passed over
   cons.Add(&b, &a, "b", "a");
   const cConIndex index(cons);
-  EXPECT_EQ(Of(index, &a), (Positions{0, 1, 4}));
-  EXPECT_EQ(Of(index, &b), (Positions{0, 4}));
-  EXPECT_EQ(Of(index, &c), (Positions{1, 2}));
-  EXPECT_EQ(Of(index, &lone), Positions{});
+  EXPECT_EQ(Of(index, &a), (Links{{0, &b}, {1, &c}, {4, &b}}));
+  EXPECT_EQ(Of(index, &b), (Links{{0, &a}, {4, &a}}));
+  EXPECT_EQ(Of(index, &c), (Links{{1, &a}, {2, &c}}));
+  EXPECT_EQ(Of(index, &lone), Links{});
   EXPECT_TRUE(index.Has(&c));
   EXPECT_FALSE(index.Has(&lone));
   EXPECT_FALSE(index.Has(nullptr));
 }
 
-TEST(ConnectionIndexTest, SlotsInTheOrderOfFirstConnectionsAndTheirOtherEnds) {
+TEST(ConnectionIndexTest, SlotsInTheOrderOfTheUnitsFirstConnections) {
   cUnit a, b, c;
   cConList cons;
   cons.Add(&b, &a, "b", "a");
@@ -41,15 +49,10 @@ TEST(ConnectionIndexTest, SlotsInTheOrderOfFirstConnectionsAndTheirOtherEnds) {
   cons.Add(&a, &c, "a", "c");
   const cConIndex index(cons);
   ASSERT_EQ(index.slots(), 3u);
-  const uint32_t sa = index.SlotOf(&a), sb = index.SlotOf(&b), sc = index.SlotOf(&c);
-  EXPECT_EQ(sb, 0u);
-  EXPECT_EQ(sa, 1u);
-  EXPECT_EQ(sc, 2u);
-  EXPECT_EQ(index.UnitOf(sa), &a);
-  EXPECT_EQ(index.Across(0, sa), sb);
-  EXPECT_EQ(index.Across(0, sb), sa);
-  EXPECT_EQ(index.Across(1, sc), sc);
-  EXPECT_EQ(index.Across(2, sc), sa);
+  EXPECT_EQ(index.SlotOf(&b), 0u);
+  EXPECT_EQ(index.SlotOf(&a), 1u);
+  EXPECT_EQ(index.SlotOf(&c), 2u);
+  EXPECT_EQ(index.UnitOf(1), &a);
   EXPECT_EQ(index.SlotOf(nullptr), cConIndex::kNoSlot);
 }
 
