@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/unit_traits.h"
 #include "common/keywords.h"
 
 namespace {
@@ -11,7 +12,6 @@ constexpr std::string_view kEndTypes = "X Q IC CN Z D U ";
 constexpr std::string_view kPowerSignal = "POW ";
 constexpr std::string_view kEmptySignal = " ";
 constexpr std::string_view kUpFrom1K = "U1K";
-const std::string kOpen = "0";
 
 bool Always(const cUnit&) { return true; }
 
@@ -20,7 +20,7 @@ bool NotRcl(const cUnit& part) {
   return type != kw::C && type != kw::R && type != kw::RtypeL;
 }
 
-bool NotOpen(const cUnit& part) { return part.GetData(kw::IMP) != kOpen; }
+bool NotOpen(const cUnit& part) { return part.GetData(kw::IMP) != kImpOpen; }
 
 bool IsPowerOutput(const cUnit& u) {
   return u.GetData(kw::IOTYPE) == kw::Out && u.GetData(kw::jSIG) == kw::POW;

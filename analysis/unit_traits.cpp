@@ -2,8 +2,6 @@
 
 namespace {
 
-const std::string kImpOpen = "0";
-
 // Pin counts that let the walk pass a part; "NotHit" (none) does too.
 bool PassablePinCount(std::string_view count) {
   return count == "0" || count == "1" || count == "2" || count == kw::NotHit;

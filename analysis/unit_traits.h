@@ -6,9 +6,13 @@
 // values and the ratings), so traits read once hold for a whole run.
 
 #include <string>
+#include <string_view>
 
 #include "common/keywords.h"
 #include "common/unit.h"
+
+// The "IMP" of an open unit: a part not fitted, a pin left open.
+inline constexpr std::string_view kImpOpen = "0";
 
 struct cUnitTraits {
   enum class cKind : unsigned char { kOther, kPart, kNet };
