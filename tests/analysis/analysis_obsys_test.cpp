@@ -7,7 +7,7 @@
 
 #include "common/keywords.h"
 #include "tests/analysis/part_fixture.h"
-#include "tests/analysis/unit_spec.h"
+#include "tests/analysis/unit_text.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ TEST(AnalysisObSysTest, PinRatingTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pin);
     cUnit u;
-    SetSpec(u, c.pin);
+    SetEntries(u, c.pin);
     EXPECT_TRUE(_Analisys_Pin_Logic(u));  // the first rating is new
     EXPECT_EQ(u.GetData(kw::stLOGIC), c.logic);
     EXPECT_EQ(u.GetData(kw::stPOW), c.pow);
@@ -44,11 +44,11 @@ TEST(AnalysisObSysTest, PinRatingTable) {
 
 TEST(AnalysisObSysTest, PinRatingReportsAChangeOfEitherValue) {
   cUnit u;
-  SetSpec(u, "TYPE=Pin,cLOGIC=H,jLOGIC=H,cSIG=POW,stLOGIC=OK,stPOW=NG");
+  SetEntries(u, "TYPE=Pin,cLOGIC=H,jLOGIC=H,cSIG=POW,stLOGIC=OK,stPOW=NG");
   EXPECT_TRUE(_Analisys_Pin_Logic(u));
   EXPECT_EQ(u.GetData(kw::stPOW), "OK");
   cUnit other;
-  SetSpec(other, "TYPE=Net,cLOGIC=H");
+  SetEntries(other, "TYPE=Net,cLOGIC=H");
   EXPECT_FALSE(_Analisys_Pin_Logic(other));
   EXPECT_EQ(other.count(), 2);
 }

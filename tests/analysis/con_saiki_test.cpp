@@ -9,15 +9,15 @@
 #include "analysis/search_modes.h"
 #include "common/keywords.h"
 #include "common/unit_arena.h"
-#include "tests/analysis/unit_spec.h"
+#include "tests/analysis/unit_text.h"
 
 namespace {
 
 class ConSAIKITest : public ::testing::Test {
  protected:
-  cUnit* Unit(const std::string& spec) {
+  cUnit* Unit(const std::string& text) {
     cUnit* u = arena_.New();
-    SetSpec(*u, spec);
+    SetEntries(*u, text);
     return u;
   }
   void Connect(cUnit* a, cUnit* b) { cons_.Add(a, b, a->GetData(kw::KEY), b->GetData(kw::KEY)); }

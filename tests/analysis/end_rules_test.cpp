@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/keywords.h"
-#include "tests/analysis/unit_spec.h"
+#include "tests/analysis/unit_text.h"
 
 namespace {
 
@@ -34,18 +34,18 @@ struct Case {
   std::string err = "";
 };
 
-// A path of units made from `specs`; a spec "#i" stands for the i-th unit
+// A path of units made from `texts`; a text "#i" stands for the i-th unit
 // again.
 class EndRulesTest : public ::testing::Test {
  protected:
-  cUnitList MakePath(const std::vector<std::string>& specs) {
+  cUnitList MakePath(const std::vector<std::string>& texts) {
     cUnitList path;
-    for (const std::string& spec : specs) {
-      if (spec[0] == '#') {
-        path.Add(path[std::stoul(spec.substr(1))]);
+    for (const std::string& text : texts) {
+      if (text[0] == '#') {
+        path.Add(path[std::stoul(text.substr(1))]);
         continue;
       }
-      SetSpec(units_.emplace_back(), spec);
+      SetEntries(units_.emplace_back(), text);
       path.Add(&units_.back());
     }
     return path;
@@ -289,7 +289,7 @@ TEST_F(EndRulesTest, RulesByUnitShapeAndCondition) {
     SCOPED_TRACE(c.name);
     units_.clear();
     cUnit cond;
-    SetSpec(cond, c.cond);
+    SetEntries(cond, c.cond);
     const cUnitList path = MakePath(c.units);
     std::ostringstream err;
     const cPathEnd end = ApplyEndRules(path, cond, err);

@@ -1,6 +1,6 @@
 #pragma once
 // Test fixture: part objects made of units written as compact text (see
-// unit_spec.h), owned by the fixture.
+// unit_text.h), owned by the fixture.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/object.h"
-#include "tests/analysis/unit_spec.h"
+#include "tests/analysis/unit_text.h"
 
 class cPartFixture : public ::testing::Test {
  protected:
@@ -20,8 +20,8 @@ class cPartFixture : public ::testing::Test {
     for (const std::string& pin : pins) o.units.Add(Unit(pin));
     return o;
   }
-  cUnit* Unit(const std::string& spec) {
-    SetSpec(units_.emplace_back(), spec);
+  cUnit* Unit(const std::string& text) {
+    SetEntries(units_.emplace_back(), text);
     return &units_.back();
   }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/keywords.h"
-#include "tests/analysis/unit_spec.h"
+#include "tests/analysis/unit_text.h"
 
 namespace {
 
@@ -15,10 +15,10 @@ const char kSource[] = "TYPE=Pin,IOTYPE=Out,jSIG=POW,jLOGIC=L,jVOLT=0";
 
 class PathInfoTest : public ::testing::Test {
  protected:
-  cUnitList Path(const std::vector<std::string>& specs) {
+  cUnitList Path(const std::vector<std::string>& texts) {
     cUnitList path;
-    for (const std::string& spec : specs) {
-      SetSpec(units_.emplace_back(), spec);
+    for (const std::string& text : texts) {
+      SetEntries(units_.emplace_back(), text);
       path.Add(&units_.back());
     }
     return path;

@@ -92,9 +92,9 @@ class cRandomBoard {
     return Chance(percent) ? "," + cat + "=" + Pick(values) : "";
   }
 
-  cUnit* Add(cProject& prj, const std::string& spec) {
+  cUnit* Add(cProject& prj, const std::string& text) {
     cUnit* u = prj.arena.New();
-    std::istringstream in(spec);
+    std::istringstream in(text);
     for (std::string entry; std::getline(in, entry, ',');) {
       const size_t eq = entry.find('=');
       u->SetData(entry.substr(0, eq), entry.substr(eq + 1));

@@ -7,7 +7,7 @@
 
 #include "common/keywords.h"
 #include "tests/analysis/part_fixture.h"
-#include "tests/analysis/unit_spec.h"
+#include "tests/analysis/unit_text.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 
 #include "common/unit.h"
 
-inline void SetSpec(cUnit& u, std::string_view spec) {
-  std::istringstream in{std::string(spec)};
+inline void SetEntries(cUnit& u, std::string_view text) {
+  std::istringstream in{std::string(text)};
   for (std::string entry; std::getline(in, entry, ',');) {
     const size_t eq = entry.find('=');
     u.SetData(entry.substr(0, eq), eq == std::string::npos ? "" : entry.substr(eq + 1));
