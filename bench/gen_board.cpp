@@ -9,6 +9,7 @@
 //   board.net        the netlist
 //   bom.csv          the bill-of-materials table (columns "1 0 1 2 3 4")
 //   pins.txt         the tagged text file of unit and connection records
+//   design.txt       the board's design data for the path searches
 
 #include <cstdint>
 #include <exception>
@@ -20,6 +21,7 @@
 
 #include "bench/board_project.h"
 #include "bench/board_texts.h"
+#include "bench/design_text.h"
 #include "bench/synthetic_board.h"
 #include "bench/synthetic_paths.h"
 #include "common/project_file.h"
@@ -114,6 +116,8 @@ bool WriteAll(const cOptions& o, const cSyntheticBoard& board) {
          WriteFile(o.out + "/bom.csv", [&](std::ostream& out) { WriteBom(out, board); }) &&
          WriteFile(o.out + "/pins.txt",
                    [&](std::ostream& out) { WriteTaggedText(out, board, o.prefix, o.seed + 2); }) &&
+         WriteFile(o.out + "/design.txt",
+                   [&](std::ostream& out) { WriteDesignText(out, board, o.prefix, o.seed + 3); }) &&
          WriteProjects(o, board);
 }
 

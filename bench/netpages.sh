@@ -2,9 +2,10 @@
 # after its build and with its measuring helpers.
 #
 # For N and 2N pins: the generated board goes through the whole chain before
-# the page writer (every program of it that builds), then QM_NetPages writes
-# its pages. While the path searches are not built, the paths come from the
-# generator (board_paths.prj) and the chain starts there. Measured:
+# the page writer (every program of it that builds; the tagged file is the
+# generator's design.txt), then QM_NetPages writes its pages. While the path
+# searches are not built, the paths come from the generator (board_paths.prj)
+# and the chain starts there. Measured:
 #   np_roundtrip  QM_PathReduce on the page writer's input (load and save)
 #   np_cat        cat of as many bytes as the page writer writes, into one file
 #   netpages      QM_NetPages into an empty folder
@@ -27,7 +28,7 @@ run_chain() {  # dir
     [ $prog = QM_PathReduce ] || [ -n "${have[$prog]:-}" ] || continue
     case $prog in
       QM_BomToUnits) args=(bom.csv "$prefix" "$bom_columns") ;;
-      QM_ExtToUnits | QM_ExtToCons) args=(pins.txt) ;;
+      QM_ExtToUnits | QM_ExtToCons) args=(design.txt) ;;
       *) args=() ;;
     esac
     (cd "$d" && "$bin/$prog" chain.prj chain.prj "${args[@]}" >/dev/null 2>>"$log_dir/stderr.log") ||

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark of Quillmark's project file handling and import programs.
 #
-#   bench/run.sh [--pins N] [--paths M] [--runs R] [--no-build] [--core]
-#   bench/run.sh --netpages [--pins N] [--paths M] [--runs R] [--no-build]
+#   bench/run.sh [--pins N] [--paths M] [--runs R] [--no-build] [--core] [--cpus LIST]
+#   bench/run.sh --netpages [--pins N] [--paths M] [--runs R] [--no-build] [--cpus LIST]
 #
 # Builds a Release build (BUILD_DIR, default build-bench), writes synthetic
 # inputs of N pins with M paths (default 100000 and 200000) and of twice
@@ -14,10 +14,15 @@
 #   imports     QM_NetImport, QM_BomToUnits, QM_ExtToUnits, QM_ExtToCons on
 #               the generated inputs, each beside the round trip of the
 #               project it writes (skipped while a program is not built)
+#   chain       QM_TraceGnd, QM_TraceVcc, QM_TraceSig, QM_PathReduce and
+#               QM_PowerEval one after the other on the project that the
+#               imports make of the board, each beside the round trip of the
+#               project it reads, with the number of paths each appends
 # It prints a table and PASS or FAIL for each target, then times the imports
 # on the real boards of ../shared/boards. --core measures only copy, round
-# trip and reduce. --netpages measures QM_NetPages after the whole chain
-# instead (bench/netpages.sh; default 10000 pins, paths twice the pins).
+# trip and reduce; --cpus runs every measured command under taskset -c LIST.
+# --netpages measures QM_NetPages after the whole chain instead
+# (bench/netpages.sh; default 10000 pins, paths twice the pins).
 # Exit code 1 when a target fails.
 #
 # Wall times come from hyperfine when it is installed, otherwise from bash;
@@ -37,6 +42,8 @@ build=1
 prefix=BRD
 bom_columns="1 0 1 2 3 4"
 imports=(QM_NetImport QM_BomToUnits QM_ExtToUnits QM_ExtToCons)
+chain=(QM_TraceGnd QM_TraceVcc QM_TraceSig QM_PathReduce QM_PowerEval)
+cpus=""
 
 usage() {
   sed -n '2,4p' "$0" | sed 's/^# \{0,1\}//' >&2
@@ -49,8 +56,9 @@ while [ $# -gt 0 ]; do
     --paths) paths=${2:?}; shift 2 ;;
     --runs) runs=${2:?}; shift 2 ;;
     --no-build) build=0; shift ;;
-    --core) imports=(); shift ;;
+    --core) imports=(); chain=(); shift ;;
     --netpages) mode=netpages; shift ;;
+    --cpus) cpus=${2:?}; shift 2 ;;
     *) usage ;;
   esac
 done
@@ -67,6 +75,12 @@ for n in "$pins" "$paths" "$runs"; do
   [[ $n =~ ^[0-9]+$ ]] || usage
 done
 [ "$runs" -ge 1 ] && [ "$pins" -ge 1 ] || usage
+[[ $cpus =~ ^[0-9,-]*$ ]] || usage
+pin_cpus=()
+if [ -n "$cpus" ]; then
+  command -v taskset >/dev/null || { echo "--cpus needs taskset (Debian package util-linux)"; exit 1; }
+  pin_cpus=(taskset -c "$cpus")
+fi
 mkdir -p "$out_dir"
 log_dir=$out_dir/logs
 mkdir -p "$log_dir"
@@ -99,7 +113,7 @@ if [ $build = 1 ]; then
     >"$log_dir/configure.log" 2>&1 || { cat "$log_dir/configure.log"; exit 1; }
   cmake --build "$build_dir" -j "$(nproc)" --target qm_gen_board QM_PathReduce \
     >"$log_dir/build.log" 2>&1 || { tail -40 "$log_dir/build.log"; exit 1; }
-  for prog in "${imports[@]}"; do
+  for prog in "${imports[@]}" "${chain[@]}"; do
     if cmake --build "$build_dir" -j "$(nproc)" --target "$prog" \
          >"$log_dir/build-$prog.log" 2>&1; then
       have[$prog]=1
@@ -108,10 +122,14 @@ if [ $build = 1 ]; then
     fi
   done
 else
-  for prog in "${imports[@]}"; do
+  for prog in "${imports[@]}" "${chain[@]}"; do
     [ -x "$bin/$prog" ] && have[$prog]=1
   done
 fi
+# The chain needs every program of it and the imports that make its project.
+for prog in QM_BomToUnits QM_ExtToUnits QM_ExtToCons "${chain[@]}"; do
+  [ -n "${have[$prog]:-}" ] || chain=()
+done
 [ -x "$gen" ] && [ -x "$bin/QM_PathReduce" ] || { echo "qm_gen_board or QM_PathReduce missing"; exit 1; }
 
 # ---------------------------------------------------------------- measuring
@@ -142,11 +160,11 @@ run_once() {
   local t0 t1 code kb tmp=$log_dir/run.tmp
   t0=$EPOCHREALTIME
   if [ -n "$gnu_time" ]; then
-    "$gnu_time" -v -o "$tmp" "$@" >/dev/null 2>>"$log_dir/stderr.log" && code=0 || code=$?
+    "$gnu_time" -v -o "$tmp" "${pin_cpus[@]}" "$@" >/dev/null 2>>"$log_dir/stderr.log" && code=0 || code=$?
     t1=$EPOCHREALTIME
     kb=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$tmp")
   else
-    run_sampled "$tmp" "$@"
+    run_sampled "$tmp" "${pin_cpus[@]}" "$@"
     t1=$EPOCHREALTIME
     read -r kb code <"$tmp"
   fi
@@ -156,7 +174,7 @@ run_once() {
 # The median wall time of `runs` runs with hyperfine.
 hyperfine_median() {  # command...
   local json=$log_dir/hyperfine.json cmd
-  cmd=$(printf '%q ' "$@")
+  cmd=$(printf '%q ' "${pin_cpus[@]}" "$@")
   "$hyperfine_cmd" --runs "$runs" --warmup 0 --style none --shell bash --export-json "$json" \
     ${prepare:+--prepare "$prepare"} \
     "$cmd >/dev/null 2>>$(printf '%q' "$log_dir/stderr.log")" >/dev/null 2>&1 || return 1
@@ -214,6 +232,7 @@ generate() {  # pins paths dir
   mkdir -p "$3"
   "$gen" --pins "$1" --paths "$2" --prefix "$prefix" --out "$3" >"$3/gen.txt"
   printf '\n\n\n\n\n\n\n\n' >"$3/empty.prj"  # an empty project: eight line ends
+  : >"$3/empty.txt"                          # a tagged file without records
 }
 
 if [ $mode = netpages ]; then
@@ -237,13 +256,13 @@ done
 again=$out_dir/again
 generate "$size_n" "$paths" "$again"
 stable=yes
-for f in board.prj board_paths.prj board.net bom.csv pins.txt; do
+for f in board.prj board_paths.prj board.net bom.csv pins.txt design.txt; do
   cmp -s "$again/$f" "$(data_dir $size_n)/$f" || stable=no
 done
 rm -rf "$again"
 echo "   generator byte-stable (same bytes from a second run): $stable"
 
-declare -A in_size=() out_size=()
+declare -A in_size=() out_size=() appended=()
 
 same_as_generated() {  # import-output generated
   local same=yes
@@ -281,6 +300,35 @@ measure_size() {  # pins
     rm -f "$d/rt.prj" "$d/$prog.prj"
   done
   rm -f "$d/reduced.prj"
+  [ ${#chain[@]} -gt 0 ] && measure_chain "$s"
+}
+
+path_count() { grep -c '^\[PL_\]' "$1" || true; }
+
+# The chain on the project that the imports make of the board and its
+# design file (design.txt), one program
+# after the other; each beside the round trip of the project it reads (a
+# QM_ExtToCons with a tagged file without records: load and save).
+measure_chain() {  # pins
+  local s=$1 d input=design.prj prog out
+  d=$(data_dir "$s")
+  ( cd "$d" && "$bin/QM_BomToUnits" board.prj c1.prj bom.csv "$prefix" "$bom_columns" &&
+    "$bin/QM_ExtToUnits" c1.prj c2.prj design.txt && "$bin/QM_ExtToCons" c2.prj design.prj design.txt
+  ) >/dev/null 2>>"$log_dir/stderr.log" || { echo "   the chain's project could not be made"; return; }
+  rm -f "$d/c1.prj" "$d/c2.prj"
+  for prog in "${chain[@]}"; do
+    out=$prog.prj
+    measure "rt:$prog@$s" "$d" "$bin/QM_ExtToCons" "$input" rt.prj empty.txt
+    in_size[rt:$prog@$s]=$(file_size "$d/$input")
+    measure "$prog@$s" "$d" "$bin/$prog" "$input" "$out"
+    [ "${wall[$prog@$s]}" = ERR ] && break
+    in_size[$prog@$s]=$(file_size "$d/$input")
+    out_size[$prog@$s]=$(file_size "$d/$out")
+    appended[$prog@$s]=$(( $(path_count "$d/$out") - $(path_count "$d/$input") ))
+    [ "$input" = design.prj ] || rm -f "$d/$input"
+    input=$out
+  done
+  rm -f "$d/rt.prj" "$d/$input" "$d/design.prj"
 }
 
 measure_size "$size_n"
@@ -291,6 +339,9 @@ measure_size "$size_2n"
 rows=(copy copy_paths roundtrip reduce)
 for prog in "${imports[@]}"; do
   [ -n "${have[$prog]:-}" ] && rows+=("$prog" "rt:$prog")
+done
+for prog in "${chain[@]}"; do
+  rows+=("rt:$prog" "$prog")
 done
 
 {
@@ -308,6 +359,15 @@ done
       "$in_mb" "$(ratio "$b" "$a")"
   done
   echo "(s: median wall seconds; MB: peak resident memory; in MB: the project file read at 2N)"
+  if [ -n "$cpus" ]; then echo "(every command ran on cpus $cpus)"; fi
+  if [ ${#chain[@]} -gt 0 ]; then
+    echo
+    echo "Paths appended by the chain (QM_PathReduce: paths removed, negative):"
+    for prog in "${chain[@]}"; do
+      printf '%-18s %12s %12s\n' "$prog" "${appended[$prog@$size_n]:-ERR}" \
+        "${appended[$prog@$size_2n]:-ERR}"
+    done
+  fi
 } | tee "$out_dir/results.txt"
 
 # Peak memory over the larger of the project files read and written.
@@ -326,26 +386,31 @@ memory_ratio() {  # name
     check "reduce with paths / round trip at $s pins" \
       "$(ratio "${wall[reduce@$s]}" "${wall[roundtrip@$s]}")" 3
   done
-  for r in roundtrip reduce "${imports[@]}"; do
+  for r in roundtrip reduce "${imports[@]}" "${chain[@]}"; do
     [ -n "${wall[$r@$size_n]:-}" ] || continue
     check "$r: time at 2N / time at N" "$(ratio "${wall[$r@$size_2n]}" "${wall[$r@$size_n]}")" 2.3
   done
-  for r in roundtrip reduce "${imports[@]}"; do
+  for r in roundtrip reduce "${imports[@]}" "${chain[@]}"; do
     for s in $size_n $size_2n; do
       [ -n "${rss[$r@$s]:-}" ] || continue
       check "$r: peak memory / project file size at $s pins" "$(memory_ratio "$r@$s")" 4
     done
   done
-  for prog in "${imports[@]}"; do
+  # An import beside the round trip of the project it writes, a program of
+  # the chain beside that of the project it reads.
+  for prog in "${imports[@]}" "${chain[@]}"; do
+    whose=output
+    [[ " ${chain[*]} " == *" $prog "* ]] && whose=input
     for s in $size_n $size_2n; do
       [ -n "${wall[$prog@$s]:-}" ] || continue
-      check "$prog / round trip of its project at $s pins" \
+      check "$prog / round trip of its $whose at $s pins" \
         "$(ratio "${wall[$prog@$s]}" "${wall[rt:$prog@$s]:-ERR}")" 3
     done
   done
   for prog in "${imports[@]}"; do
     [ -n "${have[$prog]:-}" ] || echo "SKIP $prog: not built yet"
   done
+  [ ${#chain[@]} -gt 0 ] || echo "SKIP the chain: a program of it is not built (or --core)"
 } | tee -a "$out_dir/results.txt"
 verdicts=$(grep -c '^FAIL' "$out_dir/results.txt" || true)
 

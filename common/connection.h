@@ -7,6 +7,7 @@
 
 #include <deque>
 #include <string>
+#include <string_view>
 
 class cUnit;
 
@@ -40,6 +41,15 @@ class cConList {
   // Appends a copy of every connection of `p`; a connection with only one
   // end set is copied with neither, for loading to resolve from the keys.
   void AddRange(const cConList& p);
+
+  // Clears the visited mark of every connection.
+  void ClearAgain();
+  // Sets `cat` to `val` (cUnit::SetData) on the first end of every
+  // connection, then on its second, in list order: a unit on several
+  // connections is set several times, and a unit lacking `cat` gets it
+  // appended when its first connection comes. Ends not yet linked are
+  // passed over.
+  void InitAgain(std::string_view cat, std::string_view val);
 
   int count() const { return static_cast<int>(cons_.size()); }
   size_t size() const { return cons_.size(); }

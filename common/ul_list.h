@@ -23,6 +23,9 @@ class cULList {
   void AddList(cUnitList&& p) { lists_.push_back(std::move(p)); }
   // Appends a copy of every list of `p`, in order.
   void AddRange(const cULList& p);
+  // Appends every list of `p`, in order, taking them over; `p` is left
+  // empty.
+  void AddRange(cULList&& p);
   void RemoveLast();
   void Clear() { lists_.clear(); }
 

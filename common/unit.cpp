@@ -17,7 +17,24 @@ const std::string& cUnit::GetData(std::string_view cat) const {
   return kw::NotHit;
 }
 
+// Room for new entries: a unit of a few entries doubles its room; a full unit
+// of more grows by one entry while it is small, then by a quarter. Programs
+// append a few categories to many units whose entries were read at their
+// exact size; growing by one keeps each new room in the size class of the
+// old one, so the memory a unit gives back serves the next unit that grows.
+namespace {
+
+size_t GrownCapacity(size_t n) {
+  if (n < 8) return n == 0 ? 1 : 2 * n;
+  return n < 32 ? n + 1 : n + n / 4;
+}
+
+}  // namespace
+
 void cUnit::Append(std::string_view cat, std::string_view val, std::string_view act) {
+  if (entries_.size() == entries_.capacity()) {
+    entries_.reserve(GrownCapacity(entries_.size()));
+  }
   entries_.push_back(cInfo{std::string(cat), std::string(val), std::string(act)});
 }
 

@@ -51,4 +51,26 @@ TEST(ConnectionTest, AddRangeCopiesEndsOnlyInPairsAndNeverTheMark) {
   EXPECT_TRUE(source[0].again);
 }
 
+TEST(ConnectionTest, ClearAgainAndInitAgainTouchEveryConnection) {
+  cUnit a, b, c;
+  c.SetData("Passed", "True");
+  a.SetData("X", "1");
+  cConList cons;
+  cons.Add(&b, &a, "b", "a");
+  cons.Add(&c, &b, "c", "b");
+  cons.Add(&a, nullptr, "a", "");
+  cons[0].again = true;
+  cons[2].again = true;
+  cons.ClearAgain();
+  for (const cCon& con : cons) EXPECT_FALSE(con.again);
+
+  cons.InitAgain("Passed", "False");
+  EXPECT_EQ(a.GetData("Passed"), "False");
+  EXPECT_EQ(a.entries().back().cat, "Passed");  // appended after its own entries
+  EXPECT_EQ(a.entries().back().act, "NotHit");
+  EXPECT_EQ(b.GetData("Passed"), "False");
+  EXPECT_EQ(c.GetData("Passed"), "False");
+  EXPECT_EQ(c.count(), 1);
+}
+
 }  // namespace

@@ -1,0 +1,102 @@
+#include "analysis/path_search.h"
+
+#include <utility>
+
+#include "analysis/analysis_obsys.h"
+#include "analysis/con_saiki.h"
+#include "analysis/path_info.h"
+#include "analysis/search_modes.h"
+#include "common/keywords.h"
+#include "common/unit.h"
+
+namespace {
+
+using cStartFunction = cULList (*)(cObject&, cSearchRun&);
+
+// The start functions by mode name, in the order the names are tested.
+struct cModeEntry {
+  std::string_view name;
+  cStartFunction start;
+};
+constexpr cModeEntry kStartFunctions[] = {
+    {"GND", cPrjCtrl::_PathSearch_Object_GND},     {"Pow", cPrjCtrl::_PathSearch_Object_Pow},
+    {"In", cPrjCtrl::_PathSearch_Object_In},       {"Out", cPrjCtrl::_PathSearch_Object_Out},
+    {"InOut", cPrjCtrl::_PathSearch_Object_InOut}, {"NotHit", cPrjCtrl::_PathSearch_Object_NotHit},
+    {"All", cPrjCtrl::_PathSearch_Object_All},
+};
+
+cStartFunction StartFunctionOf(std::string_view mode) {
+  for (const cModeEntry& entry : kStartFunctions) {
+    if (entry.name == mode) return entry.start;
+  }
+  return nullptr;
+}
+
+cULList SearchStartPins(cObject& o, cSearchRun& run, const cSearchMode& mode) {
+  cULList result;
+  cConSAIKI walker;
+  walker.run = &run;
+  mode.FillCondition(walker.cond);
+  walker.prefix = o.data;
+  if (!mode.searches(*o.data)) return result;
+  for (cUnit* u : o.units) {
+    if (!mode.starts_from(*u) || u->GetData(kw::SearchStatus) == kw::End) continue;
+    run.InitPassed();
+    run.SetPassed(o.data, run.index().SlotOf(o.data));
+    walker.PathSearch(u);
+    if (mode.spreads) cPrjCtrl::_Assign_PathInfo2Object(walker.paths);
+    result.AddRange(std::move(walker.paths));
+    u->SetData(kw::SearchStatus, kw::End);
+  }
+  return result;
+}
+
+}  // namespace
+
+void cPrjCtrl::SearchPaths(cProject& prj, std::string_view mode, std::ostream& err) {
+  cSearchRun run(prj.cons, err);
+  prj.paths.AddRange(_PathSearch_ObjectList(prj.objects, run, mode));
+  run.Finish();
+}
+
+cULList cPrjCtrl::_PathSearch_ObjectList(cObjectList& objects, cSearchRun& run,
+                                         std::string_view mode) {
+  cULList result;
+  for (size_t i = 0; i < objects.size();) {
+    result.AddRange(_PathSearch_Object(objects[i], run, mode));
+    i = cAnalysisObSys::_Analisys_ObSys(objects[i]) ? 0 : i + 1;
+  }
+  return result;
+}
+
+cULList cPrjCtrl::_PathSearch_Object(cObject& o, cSearchRun& run, std::string_view mode) {
+  cULList result;
+  if (o.GetObjectType() != kw::Part) return result;
+  const cStartFunction start = StartFunctionOf(mode);
+  do {
+    if (start) result.AddRange(start(o, run));
+  } while (cAnalysisObSys::_Analisys_ObSys(o));
+  return result;
+}
+
+cULList cPrjCtrl::_PathSearch_Object_GND(cObject& o, cSearchRun& run) {
+  return SearchStartPins(o, run, kModeGND);
+}
+cULList cPrjCtrl::_PathSearch_Object_Pow(cObject& o, cSearchRun& run) {
+  return SearchStartPins(o, run, kModePow);
+}
+cULList cPrjCtrl::_PathSearch_Object_All(cObject& o, cSearchRun& run) {
+  return SearchStartPins(o, run, kModeAll);
+}
+cULList cPrjCtrl::_PathSearch_Object_In(cObject& o, cSearchRun& run) {
+  return SearchStartPins(o, run, kModeIn);
+}
+cULList cPrjCtrl::_PathSearch_Object_Out(cObject& o, cSearchRun& run) {
+  return SearchStartPins(o, run, kModeOut);
+}
+cULList cPrjCtrl::_PathSearch_Object_InOut(cObject& o, cSearchRun& run) {
+  return SearchStartPins(o, run, kModeInOut);
+}
+cULList cPrjCtrl::_PathSearch_Object_NotHit(cObject& o, cSearchRun& run) {
+  return SearchStartPins(o, run, kModeNotHit);
+}
