@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# Builds Quillmark and runs the import programs and the path reduction on the
-# demo board in examples/demo-board, writing the project to examples/out/.
+# Builds Quillmark and runs the whole chain on the demo board in
+# examples/demo-board (examples/chain.sh), writing the project, the net pages
+# and the programs' messages to examples/out/; then checks the pages in a
+# headless browser (with a screenshot, examples/out/netpage.png) and prints
+# the power verdicts of the parts. Ends with the exit code of the first step
+# that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+bash tools/install-browser-deps.sh
+
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+echo "== build"
 cmake -S . -B build >/dev/null
-cmake --build build -j "$(nproc)" >/dev/null
-bin=build/bin
+cmake --build build -j "$jobs" >/dev/null
+
 board=examples/demo-board
 out=examples/out
-prj=$out/demo.qmp
-rm -rf "$out"
-mkdir -p "$out"
-printf '\n' >"$prj"  # a new, empty project
+echo "== chain (messages in $out/run.log)"
+# symbols.qmx after pins.qmx: it chooses the symbols by the types that pins.qmx gives.
+bash examples/chain.sh --cons "$board/extra-cons.qmx" "$out" "$board/board.net" \
+  "$board/bom.csv" DEMO "$board/pins.qmx" examples/netpages/symbols.qmx
 
-log=$out/run.log  # what the programs write beside their progress lines
+echo "== browser check"
+check=$out/browser-check.log
+if ! bash tests/browser/run.sh "$out/pages" "$out/netpage.png" >"$check"; then
+  tail -n 1 "$check" >&2
+  exit 1
+fi
+tail -n 2 "$check"
 
-"$bin/QM_NetImport" "$prj" "$prj" "$board/board.net" DEMO 2>>"$log"
-"$bin/QM_BomToUnits" "$prj" "$prj" "$board/bom.csv" DEMO "1 0 1 2 3 4" 2>>"$log"
-"$bin/QM_ExtToUnits" "$prj" "$prj" "$board/pins.qmx" >>"$log" 2>&1
-"$bin/QM_ExtToCons" "$prj" "$prj" "$board/extra-cons.qmx" >>"$log" 2>&1
-"$bin/QM_PathReduce" "$prj" "$prj" 2>>"$log"
-
+echo "== verdicts"
+awk -f examples/verdicts.awk "$out/project.qmp"
 echo
-echo "The demo board's project is in $prj"
-echo "  units:       $(grep '^\[UL_\]' "$prj" | grep -c ',CAT:TYPE,')"
-echo "  connections: $(grep -c '^\[CL_\]' "$prj")"
-echo "  paths:       $(grep -c '^\[PL_\]' "$prj" || true)"
-echo "The programs' other messages are in $log"
+echo "The project is $out/project.qmp. Open $out/pages/EachDevice_DEMO.VIN.html"
+echo "in a browser to see a page; the nets in its path tree link to their own pages."

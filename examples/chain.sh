@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# Runs Quillmark's whole chain on one board, as a designer would, into a new
+# project: QM_NetImport, QM_BomToUnits, QM_ExtToUnits (each tagged file in
+# the order given), QM_ExtToCons (with --cons), QM_TraceGnd, QM_TraceVcc,
+# QM_TraceSig, QM_PathReduce, QM_PowerEval and QM_NetPages; then puts the
+# style sheet and icons beside the pages.
+#
+#   examples/chain.sh [--cons CONNECTION_FILE] OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE...
+#
+# Writes OUT_FOLDER/project.qmp, the pages into OUT_FOLDER/pages/ and the
+# programs' messages into OUT_FOLDER/run.log (OUT_FOLDER is emptied first).
+# Prints one line per program: the paths in the project before and after it,
+# and its wall time. The programs are those of BIN_DIR (default build/bin).
+# The table's columns are those of "Ref,Value,Model,Maker,Imp".
+# Exit code: that of the first program that fails (its messages are shown),
+# 2 for a wrong command line.
+set -euo pipefail
+bin=${BIN_DIR:-build/bin}
+cons=""
+if [ "${1:-}" = --cons ]; then
+  cons=${2:?}
+  shift 2
+fi
+if [ $# -lt 5 ]; then
+  sed -n '8p' "$0" | sed 's/^# *//' >&2
+  exit 2
+fi
+out=$1 netlist=$2 bom=$3 prefix=$4
+shift 4
+prj=$out/project.qmp
+pages=$out/pages/
+log=$out/run.log
+rm -rf "$out"
+mkdir -p "$pages"
+printf '\n' >"$prj" # a new, empty project
+
+paths() { grep -c '^\[PL_\]' "$prj" || true; }
+
+# run PROGRAM ARGS...: runs one program on the project, its messages into the log.
+run() {
+  local program=$1 before start code=0
+  shift
+  before=$(paths)
+  echo "== $program $*" >>"$log"
+  start=$EPOCHREALTIME
+  "$bin/$program" "$prj" "$prj" "$@" >>"$log" 2>&1 || code=$?
+  if [ $code -ne 0 ]; then
+    echo "$program failed with exit code $code; the end of $log:" >&2
+    tail -n 5 "$log" >&2
+    exit $code
+  fi
+  printf '  %-14s paths %6d -> %6d  %s s\n' "$program" "$before" "$(paths)" \
+    "$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%7.3f", b - a }')"
+}
+
+run QM_NetImport "$netlist" "$prefix"
+run QM_BomToUnits "$bom" "$prefix" "1 0 1 2 3 4"
+for tagged in "$@"; do
+  run QM_ExtToUnits "$tagged"
+done
+if [ -n "$cons" ]; then
+  run QM_ExtToCons "$cons"
+fi
+run QM_TraceGnd
+run QM_TraceVcc
+run QM_TraceSig
+run QM_PathReduce
+run QM_PowerEval
+run QM_NetPages "$pages"
+python3 "$(dirname "$0")/netpages/add_page_assets.py" "$pages"
