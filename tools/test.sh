@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
+bash tools/install-browser-deps.sh
 
 echo "== formatting"
 mapfile -t sources < <(git ls-files -- '*.h' '*.cpp')
@@ -26,6 +27,10 @@ for variant in normal sanitize thread; do
   echo "== $variant tests"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
+
+echo "== browser tests"
+bash tests/browser/selftest.sh
+bash examples/run.sh
 
 echo "== fuzz"
 bash tools/fuzz.sh 60
