@@ -8,7 +8,8 @@
 #   examples/chain.sh [--cons CONNECTION_FILE] OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE...
 #
 # Writes OUT_FOLDER/project.qmp, the pages into OUT_FOLDER/pages/ and the
-# programs' messages into OUT_FOLDER/run.log (OUT_FOLDER is emptied first).
+# programs' messages into OUT_FOLDER/run.log, replacing those three; nothing
+# else in OUT_FOLDER is touched.
 # Prints one line per program: the paths in the project before and after it,
 # and its wall time. The programs are those of BIN_DIR (default build/bin).
 # The table's columns are those of "Ref,Value,Model,Maker,Imp".
@@ -22,7 +23,7 @@ if [ "${1:-}" = --cons ]; then
   shift 2
 fi
 if [ $# -lt 5 ]; then
-  sed -n '8p' "$0" | sed 's/^# *//' >&2
+  echo "usage: examples/chain.sh [--cons CONNECTION_FILE] OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE..." >&2
   exit 2
 fi
 out=$1 netlist=$2 bom=$3 prefix=$4
@@ -30,7 +31,7 @@ shift 4
 prj=$out/project.qmp
 pages=$out/pages/
 log=$out/run.log
-rm -rf "$out"
+rm -rf "$pages" "$prj" "$log"
 mkdir -p "$pages"
 printf '\n' >"$prj" # a new, empty project
 

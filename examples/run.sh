@@ -20,6 +20,7 @@ cmake --build build -j "$jobs" --target "${programs[@]}" >/dev/null
 
 board=examples/demo-board
 out=examples/out
+rm -rf "$out"
 echo "== chain (messages in $out/run.log)"
 # symbols.qmx after pins.qmx: it chooses the symbols by the types that pins.qmx gives.
 bash examples/chain.sh --cons "$board/extra-cons.qmx" "$out" "$board/board.net" \

@@ -22,7 +22,7 @@ browser=0
 case ${1:-} in
   --browser) browser=1 ;;
   "") ;;
-  *) sed -n '10p' "$0" | sed 's/^# *//' >&2; exit 2 ;;
+  *) echo "usage: bench/boards/run.sh [--browser]" >&2; exit 2 ;;
 esac
 
 jobs=$(nproc)
