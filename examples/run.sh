@@ -3,7 +3,8 @@
 # examples/demo-board (examples/chain.sh), writing the project, the net pages
 # and the programs' messages to examples/out/; then checks the pages in a
 # headless browser (with a screenshot, examples/out/netpage.png) and prints
-# the power verdicts of the parts. Ends with the exit code of the first step
+# the power verdicts of the parts, which must be those of
+# examples/demo-board/verdicts.txt. Ends with the exit code of the first step
 # that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +36,12 @@ fi
 tail -n 2 "$check"
 
 echo "== verdicts"
-awk -f examples/verdicts.awk "$out/project.qmp"
+awk -f examples/verdicts.awk "$out/project.qmp" | tee "$out/verdicts.txt"
+# The demo's verdicts are known: a change of them is a fault of the chain or of the data.
+if ! diff -u "$board/verdicts.txt" "$out/verdicts.txt" >&2; then
+  echo "The verdicts differ from $board/verdicts.txt" >&2
+  exit 1
+fi
 echo
 echo "The project is $out/project.qmp. Open $out/pages/EachDevice_DEMO.VIN.html"
 echo "in a browser to see a page; the nets in its path tree link to their own pages."
