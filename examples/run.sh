@@ -8,7 +8,6 @@
 # that fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
 bash tools/install-browser-deps.sh
 
 jobs=$(nproc)

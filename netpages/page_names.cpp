@@ -15,7 +15,10 @@ bool IsUnsafe(char c) {
 std::string PageName(std::string_view safe_key, int number) {
   std::string name(kPagePrefix);
   name += safe_key;
-  if (number > 1) name += "_" + std::to_string(number);
+  if (number > 1) {
+    name += '_';
+    name += std::to_string(number);
+  }
   name += kPageExtension;
   return name;
 }

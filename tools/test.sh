@@ -6,7 +6,6 @@
 # .clang-format; last it fuzzes every reader for a minute (tools/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
 bash tools/install-browser-deps.sh
 
 echo "== formatting"
