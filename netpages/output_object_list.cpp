@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/keywords.h"
+#include "common/parallel.h"
 #include "common/ul_list.h"
 #include "common/unit.h"
 #include "common/unit_list.h"
@@ -48,18 +49,25 @@ Status OutTXT_ObjectList(const cUnitList& units, const cULList& paths, std::stri
   if (nets.empty()) return Status::Ok();
   SetPathTerms(units);
   const cNetPageMaker maker(units, paths);
-  std::string failures;
-  std::string page;
-  for (const cNetPage& net : nets) {
-    page.clear();
-    maker.AppendPage(*net.net, &page);
-    page += "<br>\n";
-    const std::string path = std::string(folder) + net.file_name;
-    std::string error;
-    if (!write_page(path, page, &error)) {
-      failures += "cannot write page file " + path + ": " + error + "\n";
+  // Making a page only reads the project, so pages are made and written on
+  // several threads, each range of nets in one reused buffer. The messages
+  // are kept by net and joined in list order.
+  std::vector<std::string> errors(nets.size());
+  ParallelForRanges(nets.size(), 1, [&](cRange range) {
+    std::string page;
+    for (size_t i = range.begin; i < range.end; ++i) {
+      page.clear();
+      maker.AppendPage(*nets[i].net, &page);
+      page += "<br>\n";
+      const std::string path = std::string(folder) + nets[i].file_name;
+      std::string error;
+      if (!write_page(path, page, &error)) {
+        errors[i] = "cannot write page file " + path + ": " + error + "\n";
+      }
     }
-  }
+  });
+  std::string failures;
+  for (const std::string& error : errors) failures += error;
   if (failures.empty()) return Status::Ok();
   return Status::ErrorRunGoesOn(kExitInputError, failures);
 }

@@ -7,7 +7,8 @@
 #include <string_view>
 
 // Writes `bytes` as the whole file at `path`; on failure returns false with
-// the reason in `error`.
+// the reason in `error`. Called from several threads at once, each time with
+// another path.
 using cPageWriter =
     std::function<bool(const std::string& path, std::string_view bytes, std::string* error)>;
 

@@ -6,7 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "common/parallel.h"
 #include "netpages/net_page.h"
 #include "tests/netpages/test_units.h"
 
@@ -14,15 +19,17 @@ namespace {
 
 class NetPagesTest : public ::testing::Test {
  protected:
-  // Keeps the pages in memory; a path in `failing_` fails.
+  // Keeps the pages in memory; the paths in `failing_` fail. Pages come from
+  // several threads.
   Status Run(const cUnitList& units, const cULList& paths, const std::string& folder) {
     return cOutputObjectList::OutTXT_ObjectList(
         units, paths, folder,
         [this](const std::string& path, std::string_view bytes, std::string* error) {
-          if (path == failing_) {
+          if (failing_.count(path) != 0) {
             *error = "No space left on device";
             return false;
           }
+          const std::lock_guard<std::mutex> lock(mutex_);
           pages_[path] = std::string(bytes);
           return true;
         });
@@ -35,7 +42,8 @@ class NetPagesTest : public ::testing::Test {
 
   cTestUnits units_;
   std::map<std::string, std::string> pages_;
-  std::string failing_;
+  std::mutex mutex_;
+  std::set<std::string> failing_;
 };
 
 TEST_F(NetPagesTest, NoNetsChangeNothing) {
@@ -69,7 +77,7 @@ TEST_F(NetPagesTest, EveryNetLinksEveryOtherBeforeTheFirstPage) {
 
 TEST_F(NetPagesTest, APageThatCannotBeWrittenIsReportedAndTheWalkGoesOn) {
   const cUnitList units = Row({units_.Net("N1"), units_.Net("N2"), units_.Net("N3")});
-  failing_ = "dir/EachDevice_N2.html";
+  failing_ = {"dir/EachDevice_N2.html"};
   const Status status = Run(units, cULList(), "dir/");
   EXPECT_FALSE(status.ok());
   EXPECT_TRUE(status.run_goes_on());
@@ -78,6 +86,45 @@ TEST_F(NetPagesTest, APageThatCannotBeWrittenIsReportedAndTheWalkGoesOn) {
             "cannot write page file dir/EachDevice_N2.html: No space left on device\n");
   EXPECT_EQ(pages_.size(), 2u);
   EXPECT_EQ(units[2]->GetData("Linked"), "EachDevice_N3.html");
+}
+
+// Pages are made and written on several threads; the pages and the
+// messages (in list order) must be those of one thread.
+TEST_F(NetPagesTest, ManyWorkersWriteWhatOneWrites) {
+  struct cRun {
+    std::map<std::string, std::string> pages;
+    std::string err;
+  };
+  auto run_with = [this](size_t workers) {
+    const cWorkerCountForTests force(workers);
+    cTestUnits units;
+    cUnitList all;
+    cULList paths;
+    for (int n = 0; n < 40; ++n) {
+      cUnit* net = units.Net("N" + std::to_string(n));
+      cUnit* pin = units.Pin("U" + std::to_string(n % 7), std::to_string(n));
+      cUnit* part = units.Part("U" + std::to_string(n % 7), "IC");
+      all.Add(net);
+      all.Add(pin);
+      all.Add(part);
+      paths.Add(Row({net, pin, part}));
+      if (n > 0) paths.Add(Row({all[all.size() - 6], all[all.size() - 5], part, pin, net}));
+    }
+    pages_.clear();
+    failing_ = {"p/EachDevice_N31.html", "p/EachDevice_N17.html"};
+    cRun run;
+    run.err = Run(all, paths, "p/").err();
+    run.pages = pages_;
+    return run;
+  };
+  const cRun one = run_with(1);
+  const cRun many = run_with(16);
+  ASSERT_EQ(one.pages.size(), 38u);
+  EXPECT_EQ(one.err,
+            "cannot write page file p/EachDevice_N17.html: No space left on device\n"
+            "cannot write page file p/EachDevice_N31.html: No space left on device\n");
+  EXPECT_EQ(many.err, one.err);
+  EXPECT_EQ(many.pages, one.pages);
 }
 
 TEST_F(NetPagesTest, TheFolderIsAPlainPrefix) {
