@@ -13,6 +13,7 @@ fi
 installed=$here/node_modules/.package-lock.json
 if [ ! -f "$installed" ] || [ "$here/package-lock.json" -nt "$installed" ]; then
   # The driver only: the browser is Debian's, never one that npm downloads.
-  (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) >&2
+  # npm's summary line goes nowhere, its errors to standard error.
+  (cd "$here" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error) >/dev/null
 fi
 exec node "$here/check_pages.js" "$@"
