@@ -1,18 +1,31 @@
 #include "common/unit.h"
 
+#include <cstring>
+
 #include "common/keywords.h"
+
+namespace {
+
+// Whether category `a` is `b`. Many categories share a length and differ in
+// their first byte ("cSIG", "jSIG"), which rejects them without a call.
+bool SameCategory(const std::string& a, std::string_view b) {
+  return a.size() == b.size() &&
+         (b.empty() || (a[0] == b[0] && std::memcmp(a.data(), b.data(), b.size()) == 0));
+}
+
+}  // namespace
 
 // Units hold a handful of entries, so a linear walk beats any index here.
 cInfo* cUnit::Find(std::string_view cat) {
   for (cInfo& info : entries_) {
-    if (info.cat == cat) return &info;
+    if (SameCategory(info.cat, cat)) return &info;
   }
   return nullptr;
 }
 
 const std::string& cUnit::GetData(std::string_view cat) const {
   for (const cInfo& info : entries_) {
-    if (info.cat == cat) return info.val;
+    if (SameCategory(info.cat, cat)) return info.val;
   }
   return kw::NotHit;
 }
