@@ -11,12 +11,12 @@ const std::string& PinLogicRating(const std::string& expected, const std::string
   return expected == found ? kw::OK : kw::NG;
 }
 
-bool IsPowerInput(const cUnit& u) {
+}  // namespace
+
+bool cAnalysisObSys::IsPowerInput(const cUnit& u) {
   return u.GetData(kw::TYPE) == kw::Pin && u.GetData(kw::IOTYPE) == kw::In &&
          u.GetData(kw::cSIG) == kw::POW;
 }
-
-}  // namespace
 
 bool cAnalysisObSys::_Analisys_ObSys(cObject& o) {
   if (o.GetObjectType() != kw::Part) return false;

@@ -13,6 +13,9 @@
 
 namespace cAnalysisObSys {
 
+// Whether `u` is a power input: "TYPE" "Pin", "IOTYPE" "In", "cSIG" "POW".
+bool IsPowerInput(const cUnit& u);
+
 // Rates object `o`; false for an object that is not a part ("ObjectType"
 // other than "Part"), which is left as it is. For a part of "RTYPE" "IC" or
 // "U" the result is whether an output pin got a new signal or level (a new

@@ -61,11 +61,13 @@ void cPrjCtrl::SearchPaths(cProject& prj, std::string_view mode, std::ostream& e
 
 cULList cPrjCtrl::_PathSearch_ObjectList(cObjectList& objects, cSearchRun& run,
                                          std::string_view mode) {
+  // Each object once, in list order. Rating an object again after its
+  // passes, to walk the objects again from the first on a change, would
+  // never fire: _PathSearch_Object returns only once the rating reports no
+  // change, and rating the same units again writes the same values and
+  // reports none.
   cULList result;
-  for (size_t i = 0; i < objects.size();) {
-    result.AddRange(_PathSearch_Object(objects[i], run, mode));
-    i = cAnalysisObSys::_Analisys_ObSys(objects[i]) ? 0 : i + 1;
-  }
+  for (cObject& o : objects) result.AddRange(_PathSearch_Object(o, run, mode));
   return result;
 }
 

@@ -28,8 +28,8 @@ namespace cPrjCtrl {
 // holds. Value texts that cannot be compared are reported on `err`.
 void SearchPaths(cProject& prj, std::string_view mode, std::ostream& err);
 
-// The paths of all searches of the objects in `mode`. After an object whose
-// rating still reports a change, the walk over the objects starts over.
+// The paths of all searches of the objects in `mode`, object by object in
+// list order.
 cULList _PathSearch_ObjectList(cObjectList& objects, cSearchRun& run, std::string_view mode);
 
 // The paths of all passes over a part object: the start function of `mode`

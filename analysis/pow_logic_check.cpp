@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "analysis/analysis_obsys.h"
 #include "common/keywords.h"
 #include "common/unit.h"
 
@@ -11,11 +12,6 @@ const std::string kLogicOk = "[LOGIC]:OK ";
 const std::string kLogicNg = "[LOGIC]:x ";
 const std::string kVoltOk = "[VOLT]:OK ";
 const std::string kVoltNg = "[VOLT]:x ";
-
-bool IsPowerInput(const cUnit& u) {
-  return u.GetData(kw::TYPE) == kw::Pin && u.GetData(kw::IOTYPE) == kw::In &&
-         u.GetData(kw::cSIG) == kw::POW;
-}
 
 // Writes the verdict text of power input `u`; true when its level matches.
 bool JudgePin(cUnit& u) {
@@ -34,7 +30,7 @@ void cPowLogicCheck::Judge(cObject& o) {
   bool any_input = false;
   bool all_match = true;
   for (cUnit* u : o.units) {
-    if (!IsPowerInput(*u)) continue;
+    if (!cAnalysisObSys::IsPowerInput(*u)) continue;
     any_input = true;
     all_match = JudgePin(*u) && all_match;
   }

@@ -8,19 +8,17 @@
 #include <limits>
 
 #include "common/platform/message_box.h"
+#include "common/string_helpers.h"
 
 namespace {
 
-bool IsDigitByte(char c) { return c >= '0' && c <= '9'; }
-bool IsSpaceByte(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
 size_t SkipSpace(std::string_view text, size_t i) {
-  while (i < text.size() && IsSpaceByte(text[i])) ++i;
+  while (i < text.size() && IsStreamSpace(text[i])) ++i;
   return i;
 }
 
 size_t SkipDigits(std::string_view text, size_t i) {
-  while (i < text.size() && IsDigitByte(text[i])) ++i;
+  while (i < text.size() && IsDigit(text[i])) ++i;
   return i;
 }
 
@@ -57,7 +55,7 @@ int32_t LeadingInt32(std::string_view text) {
   int64_t value = 0;
   const int64_t limit = negative ? -int64_t{std::numeric_limits<int32_t>::min()}
                                  : int64_t{std::numeric_limits<int32_t>::max()};
-  for (; i < text.size() && IsDigitByte(text[i]); ++i) {
+  for (; i < text.size() && IsDigit(text[i]); ++i) {
     value = std::min(limit, value * 10 + (text[i] - '0'));
   }
   return static_cast<int32_t>(negative ? -value : value);
@@ -95,7 +93,7 @@ void Org2NumStrFromLeft(std::string* org, std::string* right, std::ostream& err)
   }
   size_t c = 0;
   for (size_t i = org->size(); i-- > 1;) {
-    if (IsDigitByte((*org)[i])) {
+    if (IsDigit((*org)[i])) {
       c = i;
       break;
     }

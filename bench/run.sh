@@ -65,9 +65,9 @@ done
 if [ $mode = netpages ]; then
   pins=${pins:-10000}
   paths=${paths:-$((2 * pins))}
-  # The whole chain before the page writer, each program where it builds.
-  imports=(QM_BomToUnits QM_ExtToUnits QM_ExtToCons QM_TraceGnd QM_TraceVcc QM_TraceSig
-           QM_PowerEval QM_NetPages)
+  # The whole chain before the page writer (the imports here, the rest in
+  # chain), each program where it builds.
+  imports=(QM_BomToUnits QM_ExtToUnits QM_ExtToCons QM_NetPages)
 fi
 pins=${pins:-100000}
 paths=${paths:-200000}

@@ -20,10 +20,6 @@ std::string DeleteByte(std::string_view buf, char byte) {
   return out;
 }
 
-bool IsStreamSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 }  // namespace
 
 std::string DeleteSpace(std::string_view buf) { return DeleteByte(buf, ' '); }
@@ -77,6 +73,10 @@ std::string Replace(std::string_view target, std::string_view old_str, std::stri
 }
 
 bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+bool IsStreamSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 std::vector<std::string> SplitDigitRuns(std::string_view s) {
   std::vector<std::string> runs;

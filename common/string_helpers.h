@@ -35,6 +35,9 @@ std::string Int2String(int num);
 std::string Replace(std::string_view target, std::string_view old_str, std::string_view new_str);
 
 bool IsDigit(char ch);
+// A blank, tab, line feed, vertical tab, form feed or carriage return: the
+// bytes a stream skips before a number.
+bool IsStreamSpace(char c);
 
 // The alternating runs of digits and non-digits of `s`, in order.
 std::vector<std::string> SplitDigitRuns(std::string_view s);

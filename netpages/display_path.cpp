@@ -1,6 +1,7 @@
 #include "netpages/display_path.h"
 
 #include "common/keywords.h"
+#include "common/string_helpers.h"
 #include "common/ul_list.h"
 #include "common/unit.h"
 #include "common/unit_list.h"
@@ -38,6 +39,8 @@ std::string IconPath(std::string_view name) {
   path += name;
   return path;
 }
+
+std::string PageHref(std::string_view linked) { return Replace(linked, kw::PhDataDir, ""); }
 
 cDisplayPath MakeImagePath(const cUnitList& row) {
   cDisplayPath path;

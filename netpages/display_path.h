@@ -40,6 +40,9 @@ using cDisplayList = std::vector<cDisplayPath>;
 
 // "($DATA_DIR)($IMAGE_DIR)" + `name`: the path of one of the tree's icons.
 std::string IconPath(std::string_view name);
+// The link target of a page name stored in "Linked": the page name without
+// its "($DATA_DIR)" placeholders.
+std::string PageHref(std::string_view linked);
 
 // The display copy of one row. A part of kind "U", "Q" or "X" is drawn with
 // the IC icon, whatever its own symbol.

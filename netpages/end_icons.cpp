@@ -79,10 +79,6 @@ void SetEndImage2(cDisplayPath& path) {
   SetEndImage(path);
 }
 
-void SetEndImages(cDisplayList& list) {
-  for (cDisplayPath& path : list) SetEndImage(path);
-}
-
 void SetEndImages2(cDisplayList& list) {
   for (cDisplayPath& path : list) SetEndImage2(path);
 }

@@ -9,7 +9,8 @@
 
 // The end rules on every unit of `path`.
 void SetEndImage(cDisplayPath& path);
-// The open icon of `path`, then the end rules.
+// The open icon of `path`, then the end rules: the icons of a row at its
+// ends.
 void SetEndImage2(cDisplayPath& path);
-void SetEndImages(cDisplayList& list);
+// SetEndImage2 on every row.
 void SetEndImages2(cDisplayList& list);

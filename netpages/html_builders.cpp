@@ -42,10 +42,6 @@ std::string_view SideHeaderStart() { return "<div id = \"sideWrap\">\n"; }
 
 std::string_view BlockEnd() { return "</div>\n"; }
 
-std::string HTML_MainHeader(std::string_view body) {
-  return Around(MainHeaderStart(), body, BlockEnd());
-}
-
 std::string HTML_SideHeader(std::string_view body) {
   return Around(SideHeaderStart(), body, BlockEnd());
 }

@@ -17,7 +17,6 @@ std::string HTML_Link(std::string_view text, std::string_view title, std::string
 // "<br>\n"
 std::string HTML_BR();
 
-std::string HTML_MainHeader(std::string_view body);
 std::string HTML_SideHeader(std::string_view body);
 std::string HTML_InnerHeader(std::string_view body);
 

@@ -74,7 +74,6 @@ void cNetPageMaker::AppendPathTree(const cUnit& net, std::string* page) const {
   const cULList rows = SortPathList(Add_PathList2Object(net, paths_, holding).SimplifyPaths());
   cDisplayList display = MakeImagePathList(rows);
   SetTreeStatus(display);
-  SetEndImages(display);
   SetEndImages2(display);
   AppendSimplePath(display, page);
 }

@@ -6,6 +6,7 @@
 #include "common/string_helpers.h"
 #include "common/unit.h"
 #include "common/unit_list.h"
+#include "netpages/display_path.h"
 #include "netpages/html_builders.h"
 #include "netpages/html_escape.h"
 
@@ -59,8 +60,7 @@ std::string PathTermsText(const cUnit& pin) {
       text += HtmlEscape(description) + " ";
       continue;
     }
-    const std::string file = kw::PhDataDir + kw::PhImageDir + std::string(icon);
-    text += HTML_Link(HTML_Img(file), key, linked);
+    text += HTML_Link(HTML_Img(IconPath(icon)), key, linked);
   }
   return text;
 }

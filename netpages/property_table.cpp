@@ -2,7 +2,6 @@
 
 #include "common/keywords.h"
 #include "common/unit.h"
-#include "common/unit_list.h"
 #include "netpages/html_escape.h"
 
 namespace {
@@ -55,11 +54,15 @@ std::string MakeTableTitle(std::string_view title) {
   return text;
 }
 
-std::string MakeRowHeader(const cUnitList& columns) {
+std::string MakeRowHeader(std::initializer_list<std::string_view> captions) {
   std::string text =
       "<br><table border=\"1\" cellspacing=\"0\" cellpadding=\"5\" bordercolor=\"#333333\">"
       "<tr style=\"background:#ccccff\">";
-  for (const cUnit* column : columns) text += "<th>" + column->GetData(kw::TC_NAME) + "</th>";
+  for (std::string_view caption : captions) {
+    text += "<th>";
+    text += caption;
+    text += "</th>";
+  }
   text += "</tr>\n";
   return text;
 }
@@ -68,17 +71,8 @@ std::string MakeRowFooter() { return "</table>"; }
 
 std::string MakeTableDevice(const cUnit& unit, std::string_view title,
                             std::string_view configuration) {
-  cUnit category;
-  category.SetData(kw::TC_NAME, kw::Category);
-  category.SetData(kw::TC_VALUE, "");
-  cUnit name;
-  name.SetData(kw::TC_NAME, kw::Name);
-  name.SetData(kw::TC_VALUE, "");
-  cUnitList columns;
-  columns.Add(&category);
-  columns.Add(&name);
-  return MakeTableTitle(title) + MakeRowHeader(columns) + MakeRowsAll(unit, configuration) +
-         MakeRowFooter();
+  return MakeTableTitle(title) + MakeRowHeader({kw::Category, kw::Name}) +
+         MakeRowsAll(unit, configuration) + MakeRowFooter();
 }
 
 }  // namespace cTable

@@ -4,11 +4,11 @@
 // A configuration text selects the entries; the value cells of the
 // judgement categories "Status" and "R_JUDGE" get a class by their value.
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 class cUnit;
-class cUnitList;
 
 namespace cTable {
 
@@ -18,9 +18,8 @@ std::string MakeTableDevice(const cUnit& unit, std::string_view title,
                             std::string_view configuration);
 // "<br>" for an empty title, else the title as a third-level heading.
 std::string MakeTableTitle(std::string_view title);
-// The opening tag and the header row of the captions ("TC_NAME") of
-// `columns`, in list order.
-std::string MakeRowHeader(const cUnitList& columns);
+// The opening tag and the header row of `captions`, in order.
+std::string MakeRowHeader(std::initializer_list<std::string_view> captions);
 std::string MakeRowFooter();
 
 }  // namespace cTable

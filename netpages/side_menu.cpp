@@ -1,9 +1,9 @@
 #include "netpages/side_menu.h"
 
 #include "common/keywords.h"
-#include "common/string_helpers.h"
 #include "common/unit.h"
 #include "common/unit_list.h"
+#include "netpages/display_path.h"
 #include "netpages/html_builders.h"
 #include "netpages/html_escape.h"
 
@@ -32,7 +32,7 @@ std::string OStr_SideDeviceList(const cUnitList& units) {
   for (const cUnit* u : units) {
     if (!HasPage(*u)) continue;
     const std::string& key = u->GetData(kw::KEY);
-    text += HTML_Link(HtmlEscape(key), key, Replace(u->GetData(kw::Linked), kw::PhDataDir, ""));
+    text += HTML_Link(HtmlEscape(key), key, PageHref(u->GetData(kw::Linked)));
     text += HTML_BR();
   }
   text += HTML_BR();

@@ -40,7 +40,7 @@ void AppendIcon(const cDisplayUnit& me, long long x, int y, std::string* out) {
   title += "|";
   title += me.model;
   if (IsOpen(me)) title += " [OPEN]";
-  Box("", x, y - 6, HTML_Link(HTML_Img(file), title, Replace(me.linked, kw::PhDataDir, "")), out);
+  Box("", x, y - 6, HTML_Link(HTML_Img(file), title, PageHref(me.linked)), out);
 }
 
 bool HasBlankIcon(const cDisplayUnit& me) {
@@ -78,12 +78,6 @@ void AppendSimpleSymbol(const cDisplayUnit& me, long long* x, int y, std::string
 std::string ULStr_SimpleSymbolHTML(const cDisplayUnit& me, long long* x, int y) {
   std::string text;
   AppendSimpleSymbol(me, x, y, &text);
-  return text;
-}
-
-std::string ULStr_SimplePathHTML(const cDisplayPath& path) {
-  std::string text;
-  AppendRow(path, &text);
   return text;
 }
 

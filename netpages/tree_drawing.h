@@ -12,8 +12,6 @@
 // The whole tree: one block per row, then a line break.
 std::string PStr_SimplePath(const cDisplayList& list);
 void AppendSimplePath(const cDisplayList& list, std::string* out);
-// The icons of one row, the first at x = 0.
-std::string ULStr_SimplePathHTML(const cDisplayPath& path);
 // One unit drawn at `x`, `y`; `x` then grows by the unit's width (0 when its
 // width is not a number). `x` is wide enough that no row of widths of 32
 // bits can overflow it.

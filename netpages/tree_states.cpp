@@ -65,13 +65,14 @@ bool IsNetLine(const cDisplayUnit& u) {
           u.state == cTreeState::kNetSameStraight);
 }
 
-}  // namespace
-
+// Every unit back to kNotChange (icons stay).
 void InitIPStatus(cDisplayList& list) {
   for (cDisplayPath& path : list) {
     for (cDisplayUnit& u : path) u.state = cTreeState::kNotChange;
   }
 }
+
+}  // namespace
 
 void SetTree_Shared(const cDisplayPath& upper, cDisplayPath& lower) {
   const size_t common = std::min(upper.size(), lower.size());

@@ -7,13 +7,11 @@
 
 #include "netpages/display_path.h"
 
-// Every unit back to kNotChange (icons stay).
-void InitIPStatus(cDisplayList& list);
-
-// InitIPStatus, then, when there are two rows or more: SetTree_Shared on
-// each pair of neighbours front to back, SetTree_RefSame on each pair front
-// to back and on the last row alone, SetTree_NetSame on each pair back to
-// front. Each step sees what the earlier ones set.
+// Every unit back to kNotChange (icons stay), then, when there are two rows
+// or more: SetTree_Shared on each pair of neighbours front to back,
+// SetTree_RefSame on each pair front to back and on the last row alone,
+// SetTree_NetSame on each pair back to front. Each step sees what the
+// earlier ones set.
 void SetTreeStatus(cDisplayList& list);
 
 // Blanks the units of `lower` that repeat `upper` from the start; the last

@@ -122,6 +122,17 @@ cFileView::~cFileView() {
   if (map_) munmap(map_, map_size_);
 }
 
+int WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
+}
+
 namespace {
 
 constexpr size_t kWriteBufferSize = 1 << 20;
@@ -220,14 +231,9 @@ class cFdWriteBuf : public std::streambuf {
  private:
   bool Drain() {
     const size_t size = static_cast<size_t>(pptr() - pbase());
-    for (const char* p = pbase(); p < pptr();) {
-      const ssize_t n = ::write(fd_, p, static_cast<size_t>(pptr() - p));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        error_ = errno;
-        return false;
-      }
-      p += n;
+    if (const int err = WriteAllBytes(fd_, std::string_view(pbase(), size))) {
+      error_ = err;
+      return false;
     }
     sync_file_range(fd_, static_cast<off_t>(written_), static_cast<off_t>(size),
                     SYNC_FILE_RANGE_WRITE);

@@ -65,6 +65,11 @@ void ForEachTextLine(std::string_view text, F&& f) {
 // last line without a line feed still counts. The views point into `text`.
 std::vector<std::string_view> SplitTextLines(std::string_view text);
 
+// Writes all of `bytes` to the open file `fd`, again after an interrupted
+// call. Returns 0, or the system's error number (EIO for a write that takes
+// no bytes, which would never end).
+int WriteAllBytes(int fd, std::string_view bytes);
+
 // Writes a file through `write` into a new file in the folder of `path`
 // and renames it over `path` once `write` returned true and the file's
 // bytes were synced to the disk; the folder is synced after the rename, so

@@ -50,14 +50,12 @@ for stream in stdout stderr; do
 done
 mapfile -t commands < <(grep -v '^$' "$case_dir/cmd")
 mapfile -t got_exits <"$work/.exit"
+want_exits=()  # without expected.exit every command must exit with 0
 if [ -f "$case_dir/expected.exit" ]; then
   mapfile -t want_exits <"$case_dir/expected.exit"
-else
-  want_exits=()
-  for _ in "${commands[@]}"; do want_exits+=(0); done
+  [ ${#want_exits[@]} -eq ${#commands[@]} ] ||
+    fail "expected.exit names ${#want_exits[@]} exit codes for ${#commands[@]} commands"
 fi
-[ ${#want_exits[@]} -eq ${#commands[@]} ] ||
-  fail "expected.exit names ${#want_exits[@]} exit codes for ${#commands[@]} commands"
 for i in "${!commands[@]}"; do
   [ "${got_exits[$i]:-none}" = "${want_exits[$i]:-0}" ] ||
     fail "exit code ${got_exits[$i]:-none}, expected ${want_exits[$i]:-0}: ${commands[$i]}"

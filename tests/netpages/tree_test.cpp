@@ -165,7 +165,6 @@ TEST_F(TreeTest, EndIcons) {
     rows.Add(c.row);
     cDisplayList d = MakeImagePathList(rows);
     d[0][c.at].state = S::kWhite;  // end icons do not look at the state
-    SetEndImages(d);
     SetEndImages2(d);
     EXPECT_EQ(d[0][c.at].file, c.icon);
     EXPECT_EQ(d[0][c.at].width, c.width);
