@@ -18,7 +18,8 @@ std::string UsageText(const cProgram& program) {
 namespace {
 
 // Arguments 1..n of the command line; a missing last one reads as empty.
-// Nothing when two or more are missing.
+// Nothing when two or more are missing, or the output project (argument 2)
+// is missing or empty: the step would run only to find nothing to save to.
 std::optional<std::vector<std::string>> TakeArguments(const cProgram& program, int argc,
                                                       const char* const* argv) {
   const size_t wanted = program.arg_names.size();
@@ -26,6 +27,7 @@ std::optional<std::vector<std::string>> TakeArguments(const cProgram& program, i
   if (given + 1 < wanted) return std::nullopt;
   std::vector<std::string> args;
   for (size_t i = 0; i < wanted; ++i) args.push_back(i < given ? argv[i + 1] : "");
+  if (args.size() > 1 && args[1].empty()) return std::nullopt;
   return args;
 }
 

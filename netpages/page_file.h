@@ -12,6 +12,8 @@
 using cPageWriter =
     std::function<bool(const std::string& path, std::string_view bytes, std::string* error)>;
 
-// The file system's writer: creates or truncates the file and writes the
-// bytes with one write call (more only when the system takes fewer bytes).
+// The file system's writer: writes the page whole to a new file in the
+// pages folder and renames it over the page's name (ReplaceFile), so a link
+// or FIFO at that name is replaced, never written through, and a failed
+// write keeps the page that was there.
 bool WritePageFile(const std::string& path, std::string_view bytes, std::string* error);

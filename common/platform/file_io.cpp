@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,26 +140,32 @@ constexpr size_t kWriteBufferSize = 1 << 20;
 
 std::string Describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
-// The new file gets the permissions of the file it replaces, as writing into
-// that file would have kept them; a file that did not exist gets those an
-// ordinary create would give it.
-void ApplyMode(int fd, const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    fchmod(fd, st.st_mode & 07777);
-    return;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(fd, 0666 & ~mask);
+// The link `link` points at, taken from the link's folder when relative.
+std::optional<std::string> LinkTarget(const std::string& link) {
+  std::string target(PATH_MAX, '\0');
+  const ssize_t n = readlink(link.c_str(), target.data(), target.size());
+  if (n < 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
+  target.resize(static_cast<size_t>(n));
+  const size_t slash = link.rfind('/');
+  if (target.front() == '/' || slash == std::string::npos) return target;
+  return link.substr(0, slash + 1) + target;
 }
 
-// The file that writing to `path` would change: a symbolic link is followed,
-// so that the link stays and its target receives the new bytes.
-std::string WriteTarget(const std::string& path) {
-  char resolved[PATH_MAX];
-  if (realpath(path.c_str(), resolved) != nullptr) return resolved;
-  return path;
+// The file that writing to `path` would change: symbolic links are followed,
+// also to a target that does not exist yet, so that the link stays and its
+// target receives the new bytes. Nothing, with errno set, for a loop of
+// links or one that cannot be read.
+std::optional<std::string> WriteTarget(std::string path) {
+  constexpr int kMaxLinks = 40;  // as the system's own path lookup
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    std::optional<std::string> target = LinkTarget(path);
+    if (!target) return std::nullopt;
+    path = std::move(*target);
+  }
+  errno = ELOOP;
+  return std::nullopt;
 }
 
 // The folder of `path`, "." for a bare name.
@@ -168,13 +175,34 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Six letters and digits from the system's random source; nothing, with
+// errno set, when it cannot be read.
+std::optional<std::string> RandomName() {
+  static constexpr std::string_view kLetters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return std::nullopt;
+  std::string name;
+  for (const unsigned char b : bytes) name += kLetters[b % kLetters.size()];
+  return name;
+}
+
 // A new file in a folder, removed again when the owner goes unless it was
-// renamed. Its name is short, so that any name the folder takes for the
-// target it also takes for this file.
+// renamed. It gets the permissions an ordinary create gives (0666 less the
+// umask), without changing the umask, so threads may make them at once.
+// Its name is short, so that any name the folder takes for the target it
+// also takes for this file.
 class cTempFile {
  public:
-  explicit cTempFile(const std::string& folder) : path_(folder + "/.qm-XXXXXX") {
-    fd_ = mkostemp(path_.data(), O_CLOEXEC);
+  explicit cTempFile(const std::string& folder) {
+    constexpr int kTries = 100;  // a taken name is rare: 62^6 names
+    for (int i = 0; i < kTries && fd_ < 0; ++i) {
+      const std::optional<std::string> name = RandomName();
+      if (!name) return;
+      path_ = folder + "/.qm-" + *name;
+      fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
     if (fd_ < 0) path_.clear();
   }
   cTempFile(const cTempFile&) = delete;
@@ -186,9 +214,10 @@ class cTempFile {
 
   bool ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Syncs the bytes to the disk and closes the file; false with errno set.
-  bool SyncAndClose() {
-    const bool synced = fsync(fd_) == 0;
+  // Syncs the bytes to the disk (when `sync`) and closes the file; false
+  // with errno set.
+  bool Close(bool sync) {
+    const bool synced = !sync || fsync(fd_) == 0;
     const int err = errno;
     const bool closed = close(fd_) == 0;
     fd_ = -1;
@@ -275,28 +304,50 @@ bool WriteFileAtomically(const std::string& path_given,
     *error = "(empty path): no file named";
     return false;
   }
-  const std::string path = WriteTarget(path_given);
-  // Renaming would replace a file that may not be written, so such a file
-  // fails as opening it for writing would.
-  if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+  const std::optional<std::string> path = WriteTarget(path_given);
+  if (!path) {
     *error = Describe(path_given, errno);
     return false;
   }
-  const std::string folder = FolderOf(path);
+  struct stat st;
+  const bool exists = stat(path->c_str(), &st) == 0;
+  // Only a regular file is replaced: a device, FIFO, socket or folder there
+  // stays what it is.
+  if (exists && !S_ISREG(st.st_mode)) {
+    *error = path_given + ": not a regular file";
+    return false;
+  }
+  // Renaming would replace a file that may not be written, so such a file
+  // fails as opening it for writing would.
+  if (exists && access(path->c_str(), W_OK) != 0) {
+    *error = Describe(path_given, errno);
+    return false;
+  }
+  const std::string folder = FolderOf(*path);
   cTempFile temp(folder);
   if (!temp.ok()) {
     *error = Describe(path_given, errno);
     return false;
   }
-  ApplyMode(temp.fd(), path);
+  // The new file keeps the permissions of the one it replaces, as writing
+  // into that file would have kept them.
+  if (exists) fchmod(temp.fd(), st.st_mode & 07777);
   int reason = 0;
   if (!WriteThrough(temp.fd(), write, &reason)) {
     *error = reason != 0 ? Describe(path_given, reason) : path_given + ": write failed";
     return false;
   }
-  if (!temp.SyncAndClose() || !temp.RenameTo(path) || !SyncFolder(folder)) {
+  if (!temp.Close(true) || !temp.RenameTo(*path) || !SyncFolder(folder)) {
     *error = Describe(path_given, errno);
     return false;
   }
   return true;
+}
+
+int ReplaceFile(const std::string& path, std::string_view bytes) {
+  cTempFile temp(FolderOf(path));
+  if (!temp.ok()) return errno;
+  if (const int err = WriteAllBytes(temp.fd(), bytes)) return err;
+  if (!temp.Close(false) || !temp.RenameTo(path)) return errno;
+  return 0;
 }

@@ -74,10 +74,20 @@ int WriteAllBytes(int fd, std::string_view bytes);
 // and renames it over `path` once `write` returned true and the file's
 // bytes were synced to the disk; the folder is synced after the rename, so
 // a power cut leaves the old file or the new one. The new file keeps the
-// permissions of the one it replaces. An existing `path` that may not be
-// written fails. On failure, also when `write` throws, the new file is
-// removed and the target left as it was (unless only the folder's sync
-// failed: then the target already holds the new bytes); false is returned
-// with the path and the reason in `error`.
+// permissions of the one it replaces. A symbolic link at `path` is
+// followed (also to a target that does not exist yet) and stays a link.
+// An existing target that is not a regular file (a device, a FIFO, a
+// socket, a folder) or that may not be written fails and is left as it is. On failure, also when
+// `write` throws, the new file is removed and the target left as it was (unless only the folder's
+// sync failed: then the target already holds the new bytes); false is returned with the path and
+// the reason in `error`.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
                          std::string* error);
+
+// Writes `bytes` whole to a new file in the folder of `path` and renames it
+// over `path`, without syncing: whatever was at `path` (a symbolic or hard
+// link, a FIFO, a device) is replaced, never written through or opened, and
+// a failed write leaves it as it was and no new file. The new file gets the
+// permissions an ordinary create gives. Returns 0, or the system's error
+// number. Several threads may call it at once.
+int ReplaceFile(const std::string& path, std::string_view bytes);

@@ -101,16 +101,24 @@ TEST_F(ProgramFrameTest, UnreadableProjectIsNeverReplaced) {
   EXPECT_TRUE(fs::is_empty(Path("folder")));
 }
 
-TEST_F(ProgramFrameTest, TwoMissingArgumentsGiveTheUsage) {
+// Two missing arguments, or a missing or empty output project, give the
+// usage before the step runs.
+TEST_F(ProgramFrameTest, MissingArgumentsOrOutputGiveTheUsage) {
   bool ran = false;
   const cStep step = [&](cProject&, const cRunContext&) {
     ran = true;
     return Status::Ok();
   };
-  EXPECT_EQ(Run({}, step), 2);
-  EXPECT_EQ(out_.str(), "");
-  EXPECT_EQ(err_.str(), "usage: QM_Test PROJECT_IN PROJECT_OUT\nTests the frame.\n");
-  EXPECT_EQ(err_.str(), UsageText(kProgram));
+  WriteFile("in.qmp", "");
+  for (const std::vector<std::string>& args :
+       std::vector<std::vector<std::string>>{{}, {Path("in.qmp")}, {Path("in.qmp"), ""}}) {
+    SCOPED_TRACE(args.size());
+    EXPECT_EQ(Run(args, step), 2);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(err_.str(), "usage: QM_Test PROJECT_IN PROJECT_OUT\nTests the frame.\n");
+    EXPECT_EQ(err_.str(), UsageText(kProgram));
+  }
+  fs::remove(Path("in.qmp"));
 
   const cProgram three{"QM_Three", "Three.", {"IN", "OUT", "FILE"}};
   EXPECT_EQ(Run({Path("in.qmp")}, step, three), 2);
@@ -212,14 +220,12 @@ TEST_F(ProgramFrameTest, InconsistentProjectIsAnInternalFailure) {
 
 TEST_F(ProgramFrameTest, UnwritableOutputFails) {
   fs::create_directory(Path("folder"));
-  const std::string targets[] = {Path("missing/out.qmp"), Path("folder"), ""};
+  const std::string targets[] = {Path("missing/out.qmp"), Path("folder")};
   for (const std::string& target : targets) {
     SCOPED_TRACE(target);
-    const int code = target.empty() ? Run({Path("in.qmp")}) : Run({Path("in.qmp"), target});
-    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Run({Path("in.qmp"), target}), 1);
     EXPECT_EQ(out_.str(), "QM_Test st:\n");
-    const std::string named = target.empty() ? "(empty path)" : target;
-    EXPECT_NE(err_.str().find("cannot write project file " + named + ": "), std::string::npos)
+    EXPECT_NE(err_.str().find("cannot write project file " + target + ": "), std::string::npos)
         << err_.str();
     EXPECT_EQ(Files(), std::vector<std::string>{"folder"});
   }
