@@ -7,7 +7,9 @@
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -16,9 +18,56 @@ constexpr size_t kMaxWorkers = 8;
 constexpr size_t kPiecesPerWorker = 4;
 constexpr size_t kReaderBytes = 1 << 20;
 
-// The worker count a cWorkerCountForTests sets; 0 while none lives. The
-// only state of this module, set by tests alone.
+// The worker count a cWorkerCountForTests sets; 0 while none lives, and how
+// many more threads may start while it lives. The only state of this module
+// besides `working`, set by tests alone.
 std::atomic<size_t> forced_workers{0};
+std::atomic<size_t> startable_threads{cWorkerCountForTests::kAnyThreads};
+
+// True on a thread while it runs the work of ParallelFor or MakeInOrder: a
+// call made from that work runs on the thread itself, so nested calls never
+// start threads beyond WorkerCount().
+thread_local bool working = false;
+
+// Marks the current thread as working while it lives.
+class cWorking {
+ public:
+  cWorking() : was_(std::exchange(working, true)) {}
+  ~cWorking() { working = was_; }
+  cWorking(const cWorking&) = delete;
+  cWorking& operator=(const cWorking&) = delete;
+
+ private:
+  bool was_;
+};
+
+// Whether a cWorkerCountForTests lets one more thread start.
+bool MayStartThread() {
+  size_t left = startable_threads.load();
+  while (left != cWorkerCountForTests::kAnyThreads) {
+    if (left == 0) return false;
+    if (startable_threads.compare_exchange_weak(left, left - 1)) return true;
+  }
+  return true;
+}
+
+// Starts up to `count` threads running `work` into `threads`: as many as the
+// system lets start. A thread that cannot start (a process limit) is no
+// failure: the work runs on those that did, and on the caller.
+void StartThreads(size_t count, const std::function<void()>& work,
+                  std::vector<std::jthread>& threads) {
+  threads.reserve(count);
+  for (size_t i = 0; i < count && MayStartThread(); ++i) {
+    try {
+      threads.emplace_back([&work] {
+        const cWorking mark;
+        work();
+      });
+    } catch (const std::system_error&) {
+      return;
+    }
+  }
+}
 
 // The CPUs in the calling thread's affinity mask, which threads it starts
 // inherit.
@@ -45,13 +94,6 @@ class cFirstError {
   std::exception_ptr error_;
 };
 
-// Runs `work` on `count` new threads and joins them.
-void RunThreads(size_t count, const std::function<void()>& work) {
-  std::vector<std::jthread> threads;
-  threads.reserve(count);
-  for (size_t i = 0; i < count; ++i) threads.emplace_back(work);
-}
-
 }  // namespace
 
 // One system call, no file read: small lists (one net page's rows) ask for
@@ -61,10 +103,14 @@ size_t WorkerCount() {
   return std::clamp<size_t>(CpusAllowed(), 1, kMaxWorkers);
 }
 
-cWorkerCountForTests::cWorkerCountForTests(size_t n)
-    : previous_(forced_workers.exchange(std::max<size_t>(n, 1))) {}
+cWorkerCountForTests::cWorkerCountForTests(size_t n, size_t startable)
+    : previous_(forced_workers.exchange(std::max<size_t>(n, 1))),
+      previous_startable_(startable_threads.exchange(startable)) {}
 
-cWorkerCountForTests::~cWorkerCountForTests() { forced_workers.store(previous_); }
+cWorkerCountForTests::~cWorkerCountForTests() {
+  forced_workers.store(previous_);
+  startable_threads.store(previous_startable_);
+}
 
 size_t PieceCount(size_t work, size_t min_per_piece) {
   const size_t wanted = work / std::max<size_t>(min_per_piece, 1);
@@ -85,7 +131,7 @@ size_t ReaderCount(size_t bytes) {
 }
 
 void ParallelFor(size_t n, const std::function<void(size_t)>& task) {
-  const size_t threads = std::min(n, WorkerCount());
+  const size_t threads = working ? 1 : std::min(n, WorkerCount());
   if (threads <= 1) {
     for (size_t i = 0; i < n; ++i) task(i);
     return;
@@ -93,7 +139,7 @@ void ParallelFor(size_t n, const std::function<void(size_t)>& task) {
   std::atomic<size_t> next{0};
   std::atomic<bool> failed{false};
   cFirstError error;
-  RunThreads(threads, [&] {
+  const std::function<void()> work = [&] {
     for (size_t i = next++; i < n && !failed; i = next++) {
       try {
         task(i);
@@ -102,7 +148,13 @@ void ParallelFor(size_t n, const std::function<void(size_t)>& task) {
         failed = true;
       }
     }
-  });
+  };
+  {
+    std::vector<std::jthread> helpers;  // joined when the block ends
+    StartThreads(threads - 1, work, helpers);
+    const cWorking mark;
+    work();  // the calling thread is one of the workers
+  }
   error.RethrowIfAny();
 }
 
@@ -167,23 +219,26 @@ class cPieceRing {
   bool stopped_ = false;
 };
 
+// MakeInOrder on the calling thread alone.
+void MakeAndTake(size_t n, const std::function<void(size_t, std::string&)>& make,
+                 const std::function<void(const std::string&)>& take) {
+  std::string text;
+  for (size_t i = 0; i < n; ++i) {
+    text.clear();
+    make(i, text);
+    take(text);
+  }
+}
+
 }  // namespace
 
 void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make,
                  const std::function<void(const std::string&)>& take) {
-  const size_t workers = std::min(n, WorkerCount());
-  if (workers <= 1) {
-    std::string text;
-    for (size_t i = 0; i < n; ++i) {
-      text.clear();
-      make(i, text);
-      take(text);
-    }
-    return;
-  }
-  cPieceRing ring(n, workers * 2);
+  // The calling thread takes the pieces, the others make them.
+  const size_t makers = working ? 0 : std::min(n, WorkerCount()) - (n > 0 ? 1 : 0);
+  cPieceRing ring(n, std::max<size_t>(makers, 1) * 2);
   cFirstError error;
-  auto work = [&] {
+  const std::function<void()> work = [&] {
     try {
       for (size_t i = ring.NextToMake(); i < n; i = ring.NextToMake()) {
         std::string text = ring.TakeRoom(i);
@@ -197,8 +252,9 @@ void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make
   };
   {
     std::vector<std::jthread> threads;  // joined when the block ends
+    StartThreads(makers, work, threads);
+    if (threads.empty()) return MakeAndTake(n, make, take);
     try {
-      for (size_t t = 0; t < workers; ++t) threads.emplace_back(work);
       for (size_t i = 0; i < n; ++i) {
         const std::string* text = ring.WaitNext();
         if (text == nullptr) break;

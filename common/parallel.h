@@ -15,17 +15,21 @@ size_t WorkerCount();
 
 // Test seam: while it lives, WorkerCount() is `n` (any n >= 1) on every
 // thread, so that tests run the threaded readers and writers on one thread
-// or on many whatever the machine. For tests only: one at a time, made and
-// dropped while no work runs on other threads.
+// or on many whatever the machine; and only `startable` more threads start,
+// the others failing as under a process limit. For tests only: one at a
+// time, made and dropped while no work runs on other threads.
 class cWorkerCountForTests {
  public:
-  explicit cWorkerCountForTests(size_t n);
+  static constexpr size_t kAnyThreads = static_cast<size_t>(-1);
+
+  explicit cWorkerCountForTests(size_t n, size_t startable = kAnyThreads);
   ~cWorkerCountForTests();
   cWorkerCountForTests(const cWorkerCountForTests&) = delete;
   cWorkerCountForTests& operator=(const cWorkerCountForTests&) = delete;
 
  private:
   size_t previous_;
+  size_t previous_startable_;
 };
 
 // How many pieces to cut `work` units of work into: one per
@@ -48,15 +52,19 @@ void ParallelForRanges(size_t n, size_t min_per_piece, const std::function<void(
 // worker.
 size_t ReaderCount(size_t bytes);
 
-// Calls task(i) for every i in [0, n), on up to WorkerCount() threads, and
-// returns when all calls have returned. Tasks must not touch each other's
-// data. When calls throw, the first exception is rethrown here once every
-// thread has stopped.
+// Calls task(i) for every i in [0, n), on up to WorkerCount() threads (the
+// calling one among them), and returns when all calls have returned. Tasks
+// must not touch each other's data. A thread that cannot start (a process
+// limit) leaves its share to the others; a call made from a task runs on
+// the task's thread, so the process never runs more than WorkerCount()
+// threads. When calls throw, the first exception is rethrown here once
+// every thread has stopped.
 void ParallelFor(size_t n, const std::function<void(size_t)>& task);
 
 // Makes the texts of pieces 0..n-1 with make(i, text) on worker threads and
-// hands each to take(text) on the calling thread, in piece order. `text`
-// arrives empty. Only a few pieces per worker are held at once, so memory
-// stays bounded however large the whole is. Exceptions as ParallelFor.
+// hands each to take(text) on the calling thread, in piece order, so that
+// with the caller at most WorkerCount() threads run. `text` arrives empty.
+// Only a few pieces per worker are held at once, so memory stays bounded
+// however large the whole is. Threads and exceptions as ParallelFor.
 void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make,
                  const std::function<void(const std::string&)>& take);

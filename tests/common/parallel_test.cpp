@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -101,6 +104,48 @@ TEST(ParallelTest, MakeInOrderStopsOnAnException) {
                    1000, [](size_t, std::string& t) { t = "p"; }, take),
                std::runtime_error);
   EXPECT_EQ(taken, 5u);
+}
+
+// However calls nest, no more threads than WorkerCount() run tasks: a call
+// made from a task runs on the task's thread.
+TEST(ParallelTest, NestedCallsStartNoFurtherThreads) {
+  cWorkerCountForTests four(4);
+  std::mutex mutex;
+  std::set<std::thread::id> seen;
+  auto note = [&] {
+    const std::lock_guard<std::mutex> lock(mutex);
+    seen.insert(std::this_thread::get_id());
+  };
+  ParallelFor(16, [&](size_t) {
+    ParallelFor(16, [&](size_t) { note(); });
+    MakeInOrder(
+        16, [&](size_t, std::string&) { note(); }, [](const std::string&) {});
+  });
+  EXPECT_LE(seen.size(), 4u);
+  seen.clear();
+  MakeInOrder(
+      16, [&](size_t, std::string&) { ParallelFor(16, [&](size_t) { note(); }); },
+      [&](const std::string&) { note(); });
+  EXPECT_LE(seen.size(), 4u);
+}
+
+// Threads that cannot start (a process limit) are no failure: the work runs
+// on those that did, the calling thread at least, with the same result.
+TEST(ParallelTest, WorkRunsOnTheThreadsThatStart) {
+  for (size_t startable : {0u, 1u, 3u}) {
+    SCOPED_TRACE(startable);
+    cWorkerCountForTests limited(16, startable);
+    std::vector<std::atomic<int>> runs(1000);
+    ParallelFor(runs.size(), [&](size_t i) { ++runs[i]; });
+    EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r == 1; }));
+    std::string whole;
+    MakeInOrder(
+        500, [](size_t i, std::string& text) { text = std::to_string(i) + ";"; },
+        [&](const std::string& text) { whole += text; });
+    std::string expected;
+    for (size_t i = 0; i < 500; ++i) expected += std::to_string(i) + ";";
+    EXPECT_EQ(whole, expected);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/con_file.h"
@@ -319,9 +320,12 @@ TEST(ProjectFileTest, LargeProjectReadInPiecesSavesTheSameBytes) {
   }
   const std::string text = "\n\n\n" + ul + "\n" + cl + "\n" + pl + "\n\n\n";
   ASSERT_GT(text.size(), size_t{4} << 20);
-  for (size_t workers : {1u, 16u}) {
-    SCOPED_TRACE(workers);
-    cWorkerCountForTests forced(workers);
+  // One worker, sixteen, and sixteen of which only three threads start.
+  for (const auto& [workers, startable] : {std::pair{size_t{1}, cWorkerCountForTests::kAnyThreads},
+                                           {size_t{16}, cWorkerCountForTests::kAnyThreads},
+                                           {size_t{16}, size_t{3}}}) {
+    SCOPED_TRACE(std::to_string(workers) + " workers, " + std::to_string(startable) + " start");
+    cWorkerCountForTests forced(workers, startable);
     cProject prj;
     ASSERT_TRUE(Load(prj, text).ok());
     EXPECT_EQ(prj.units.size(), static_cast<size_t>(units));

@@ -88,15 +88,15 @@ TEST_F(NetPagesTest, APageThatCannotBeWrittenIsReportedAndTheWalkGoesOn) {
   EXPECT_EQ(units[2]->GetData("Linked"), "EachDevice_N3.html");
 }
 
-// Pages are made and written on several threads; the pages and the
-// messages (in list order) must be those of one thread.
+// Pages are made and written on several threads, as many as start; the
+// pages and the messages (in list order) must be those of one thread.
 TEST_F(NetPagesTest, ManyWorkersWriteWhatOneWrites) {
   struct cRun {
     std::map<std::string, std::string> pages;
     std::string err;
   };
-  auto run_with = [this](size_t workers) {
-    const cWorkerCountForTests force(workers);
+  auto run_with = [this](size_t workers, size_t startable) {
+    const cWorkerCountForTests force(workers, startable);
     cTestUnits units;
     cUnitList all;
     cULList paths;
@@ -117,14 +117,17 @@ TEST_F(NetPagesTest, ManyWorkersWriteWhatOneWrites) {
     run.pages = pages_;
     return run;
   };
-  const cRun one = run_with(1);
-  const cRun many = run_with(16);
+  const cRun one = run_with(1, cWorkerCountForTests::kAnyThreads);
   ASSERT_EQ(one.pages.size(), 38u);
   EXPECT_EQ(one.err,
             "cannot write page file p/EachDevice_N17.html: No space left on device\n"
             "cannot write page file p/EachDevice_N31.html: No space left on device\n");
-  EXPECT_EQ(many.err, one.err);
-  EXPECT_EQ(many.pages, one.pages);
+  for (size_t startable : {cWorkerCountForTests::kAnyThreads, size_t{0}, size_t{2}}) {
+    SCOPED_TRACE(startable);
+    const cRun many = run_with(16, startable);
+    EXPECT_EQ(many.err, one.err);
+    EXPECT_EQ(many.pages, one.pages);
+  }
 }
 
 TEST_F(NetPagesTest, TheFolderIsAPlainPrefix) {
