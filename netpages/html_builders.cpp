@@ -1,6 +1,7 @@
 #include "netpages/html_builders.h"
 
 #include "netpages/html_escape.h"
+#include "netpages/link_target.h"
 
 namespace {
 
@@ -28,7 +29,8 @@ std::string Around(std::string_view start, std::string_view body, std::string_vi
 std::string HTML_Img(std::string_view src) { return "<img src = \"" + HtmlEscape(src) + "\">"; }
 
 std::string HTML_Link(std::string_view text, std::string_view title, std::string_view href) {
-  std::string link = "<A Href=\"" + HtmlEscape(href) + "\" Title=\"" + HtmlEscape(title) + "\">";
+  std::string link =
+      "<A Href=\"" + HtmlEscape(SafeLinkTarget(href)) + "\" Title=\"" + HtmlEscape(title) + "\">";
   link += text;
   link += "</A>";
   return link;

@@ -12,7 +12,8 @@
 
 // <img src = "SRC">
 std::string HTML_Img(std::string_view src);
-// <A Href="HREF" Title="TITLE">TEXT</A>; `text` is HTML.
+// <A Href="HREF" Title="TITLE">TEXT</A>; `text` is HTML, and an `href` of
+// another scheme than http or https is written as "#" (SafeLinkTarget).
 std::string HTML_Link(std::string_view text, std::string_view title, std::string_view href);
 // "<br>\n"
 std::string HTML_BR();

@@ -194,6 +194,7 @@ TEST(SideMenuTest, LinksEveryPartButResistorsCapacitorsAndInductors) {
       units.Make({{"TYPE", "Ref"}, {"RTYPE", "L"}, {"KEY", "B.L1"}}),
       units.Make({{"TYPE", "Ref"}, {"KEY", "B.<X> 1"}, {"Linked", "a b.html"}}),
       units.Make({{"TYPE", "Ref"}, {"RTYPE", "Q"}, {"KEY", "B.Q1"}}),
+      units.Make({{"TYPE", "Ref"}, {"KEY", "B.X"}, {"Linked", "javascript:alert(1)"}}),
       units.Make({{"TYPE", "Net"}, {"KEY", "B.N"}}),
   });
   EXPECT_EQ(OStr_SideMenu(list),
@@ -202,7 +203,8 @@ TEST(SideMenuTest, LinksEveryPartButResistorsCapacitorsAndInductors) {
             "Title=\"\">DeviceTop</A><br>\n"
             "<A Href=\"EachDevice_B.U1.html\" Title=\"B.U1\">B.U1</A><br>\n"
             "<A Href=\"a b.html\" Title=\"B.&lt;X&gt; 1\">B.&lt;X&gt; 1</A><br>\n"
-            "<A Href=\"NotHit\" Title=\"B.Q1\">B.Q1</A><br>\n<br>\n");
+            "<A Href=\"NotHit\" Title=\"B.Q1\">B.Q1</A><br>\n"
+            "<A Href=\"#\" Title=\"B.X\">B.X</A><br>\n<br>\n");
   EXPECT_EQ(OStr_SideDeviceList(cUnitList()),
             "<h3>各オブジェクト</h3>\n<br>\n<A Href=\"ResultAllDeviceTop.html\" "
             "Title=\"\">DeviceTop</A><br>\n<br>\n");
