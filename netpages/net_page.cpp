@@ -98,9 +98,3 @@ void cNetPageMaker::AppendPage(const cUnit& net, std::string* page) const {
   *page += InnerHeaderEnd();
   *page += DocumentEnd();
 }
-
-std::string OStr_ObjectPage(const cUnitList& units, const cUnit& net, const cULList& paths) {
-  std::string page;
-  cNetPageMaker(units, paths).AppendPage(net, &page);
-  return page;
-}

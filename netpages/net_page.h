@@ -40,6 +40,3 @@ class cNetPageMaker {
   cPathsByKey paths_by_key_;
   std::string side_block_;
 };
-
-// The page of `net` as one text (a maker made for this one page).
-std::string OStr_ObjectPage(const cUnitList& units, const cUnit& net, const cULList& paths);

@@ -9,7 +9,13 @@ cd "$(dirname "$0")/.."
 bash tools/install-browser-deps.sh
 
 echo "== formatting"
-mapfile -t sources < <(git ls-files -- '*.h' '*.cpp')
+# The files to check are those git tracks: outside a checkout there are none
+# to name, and the check fails instead of passing on nothing.
+if ! listed=$(git ls-files -- '*.h' '*.cpp') || [ -z "$listed" ]; then
+  echo "the formatting check needs a git checkout with its C++ files" >&2
+  exit 1
+fi
+mapfile -t sources <<<"$listed"
 clang-format --dry-run --Werror "${sources[@]}"
 
 jobs=$(nproc)

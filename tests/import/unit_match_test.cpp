@@ -18,7 +18,7 @@ struct E {
   std::string act = "NotHit";
 };
 using Entries = std::vector<E>;
-struct PairSpec {
+struct PairCase {
   Entries key;
   Entries data;
   int units = 2;  // how many units the pair list holds: 0, 1, 2 or 3
@@ -33,15 +33,15 @@ cUnit* Make(cUnitArena& arena, const Entries& entries) {
   return u;
 }
 
-// A unit list and a list of pair lists built from their specs.
+// A unit list and a list of pair lists built from their cases.
 struct World {
   cUnitArena arena;
   cUnitList units;
   cULList pairs;
 
-  World(const std::vector<Entries>& unit_specs, const std::vector<PairSpec>& pair_specs) {
-    for (const Entries& s : unit_specs) units.Add(Make(arena, s));
-    for (const PairSpec& p : pair_specs) {
+  World(const std::vector<Entries>& unit_cases, const std::vector<PairCase>& pair_cases) {
+    for (const Entries& s : unit_cases) units.Add(Make(arena, s));
+    for (const PairCase& p : pair_cases) {
       cUnitList pair;
       const Entries* parts[] = {&p.key, &p.data, &p.data};
       for (int i = 0; i < p.units; ++i) pair.Add(Make(arena, *parts[i]));
@@ -58,13 +58,13 @@ void ReferenceMerge(const cUnitList& units, const cULList& pairs) {
   }
 }
 
-std::string Merged(const std::vector<Entries>& units, const std::vector<PairSpec>& pairs) {
+std::string Merged(const std::vector<Entries>& units, const std::vector<PairCase>& pairs) {
   World w(units, pairs);
   MergeULL2UL(w.units, w.pairs);
   return w.Text();
 }
 
-std::string ReferenceMerged(const std::vector<Entries>& units, const std::vector<PairSpec>& pairs) {
+std::string ReferenceMerged(const std::vector<Entries>& units, const std::vector<PairCase>& pairs) {
   World w(units, pairs);
   ReferenceMerge(w.units, w.pairs);
   return w.Text();
@@ -145,7 +145,7 @@ TEST(MergeTest, PairListsWithoutDataChangeNothing) {
 
 TEST(MergeTest, DataEntriesOverwriteInPlaceWithTheirAttributes) {
   const std::vector<Entries> units = {{{"KEY", "A"}, {"VALUE", "1k"}}, {{"KEY", "B"}}};
-  const std::vector<PairSpec> pairs = {
+  const std::vector<PairCase> pairs = {
       {{{"KEY", "A"}}, {{"VALUE", "10k"}, {"MODEL", "m", "a"}}},
       {{}, {{"IMP", "1"}}, 3},
       {{{"KEY", "A"}}, {{"VALUE", "22k", "b"}}},
@@ -174,7 +174,7 @@ TEST(MergeTest, IndexedMergeEqualsTestingEveryPair) {
   struct Case {
     const char* name;
     std::vector<Entries> units;
-    std::vector<PairSpec> pairs;
+    std::vector<PairCase> pairs;
   } cases[] = {
       {"overwritten before the later key is tested",
        {{{"KEY", "A"}}},
@@ -275,8 +275,8 @@ TEST(MergeTest, RandomWorldsEqualTestingEveryPair) {
   for (int round = 0; round < 400; ++round) {
     std::vector<Entries> units(6);
     for (Entries& u : units) u = entries(false);
-    std::vector<PairSpec> pairs(8);
-    for (PairSpec& p : pairs) p = {entries(true), entries(false), rng() % 8 == 0 ? 1 : 2};
+    std::vector<PairCase> pairs(8);
+    for (PairCase& p : pairs) p = {entries(true), entries(false), rng() % 8 == 0 ? 1 : 2};
     SCOPED_TRACE(round);
     ASSERT_EQ(Merged(units, pairs), ReferenceMerged(units, pairs));
   }
