@@ -22,9 +22,9 @@ board=examples/demo-board
 out=examples/out
 rm -rf "$out"
 echo "== chain (messages in $out/run.log)"
-# symbols.qmx after pins.qmx: it chooses the symbols by the types that pins.qmx gives.
-bash examples/chain.sh --cons "$board/extra-cons.qmx" "$out" "$board/board.net" \
-  "$board/bom.csv" DEMO "$board/pins.qmx" examples/netpages/symbols.qmx
+# From the board's own folder, as a designer runs it; the chain reads the
+# example's symbols.qmx after pins.qmx by default.
+(cd "$board" && bash ../chain.sh --cons extra-cons.qmx ../out board.net bom.csv DEMO pins.qmx)
 
 echo "== browser check"
 check=$out/browser-check.log

@@ -36,8 +36,8 @@ for entry in libresolar-mppt-2420-hc:MPPT mnt-reform2-motherboard:REFORM; do
   data=$boards_dir/$board
   out=$out_dir/$board
   echo "== $board"
-  BIN_DIR=$build_dir/bin bash examples/chain.sh "$out" "$data/board.net" "$data/bom.csv" \
-    "$prefix" "bench/boards/$board.qmx"
+  BIN_DIR=$build_dir/bin bash examples/chain.sh --no-symbols "$out" "$data/board.net" \
+    "$data/bom.csv" "$prefix" "bench/boards/$board.qmx"
   echo "  pages written: $(find "$out/pages" -name 'EachDevice_*.html' | wc -l)"
   awk -f examples/verdicts.awk "$out/project.qmp"
   if [ $browser = 1 ]; then
