@@ -5,6 +5,9 @@ a size are 20 wide. ICONS lists every icon that the pages can refer to."""
 from bmp_canvas import HEIGHT, WHITE, text_width
 
 MID = 12  # row of the horizontal wire through every tree icon
+# Rows that the symbols of pins and two-pin parts keep to: the pages write
+# pin numbers and references above them and "[OPEN]" marks below.
+SYMBOL_TOP, SYMBOL_BOTTOM = MID - 4, MID + 5
 
 NET = (31, 95, 191)
 PIN = (85, 85, 85)
@@ -124,12 +127,12 @@ def pin_plain(c):
 
 def pin_in(c):
     wire(c, 0, 12, PIN)
-    arrow_right(c, 19, 5, INPUT)
+    arrow_right(c, 19, 4, INPUT)
 
 
 def pin_out(c):
     wire(c, 7, 19, PIN)
-    arrow_left(c, 0, 5, OUTPUT)
+    arrow_left(c, 0, 4, OUTPUT)
 
 
 def pin_in_out(c):
@@ -139,8 +142,10 @@ def pin_in_out(c):
 
 
 # Parts: 40 wide, leads at the middle row on both sides. The reference of a
-# resistor, capacitor or inductor is written above the symbol, that of any
-# other part inside its body, 6 pixels from the left.
+# part drawn as a box (IC, connector, unknown part) is written inside the box,
+# 6 pixels from the left; that of any other part above the symbol (the pages
+# put those of resistors, capacitors and coils there, the style sheet the
+# others).
 
 def resistor(c):
     wire(c, 0, 9, PIN)
@@ -152,15 +157,15 @@ def resistor(c):
 def capacitor(c):
     wire(c, 0, 16, PIN)
     wire(c, 23, 39, PIN)
-    c.box(16, 5, 17, 20, PART)
-    c.box(22, 5, 23, 20, PART)
+    c.box(16, SYMBOL_TOP, 17, SYMBOL_BOTTOM, PART)
+    c.box(22, SYMBOL_TOP, 23, SYMBOL_BOTTOM, PART)
 
 
 def inductor(c):
     wire(c, 0, 7, PIN)
     wire(c, 32, 39, PIN)
     for hump in range(4):
-        c.arch(11 + 6 * hump, MID + 1, 3, 7, PART)
+        c.arch(11 + 6 * hump, MID + 1, 3, MID + 1 - SYMBOL_TOP, PART)
 
 
 def opened(draw):
@@ -170,7 +175,7 @@ def opened(draw):
     def draw_open(c):
         draw(c)
         c.box(33, MID - 1, 36, MID + 2, WHITE)
-        cross(c, 20, MID, 7)
+        cross(c, 20, MID, MID - SYMBOL_TOP)
 
     return draw_open
 
@@ -180,9 +185,11 @@ def boxed_part(top, bottom, fill, line, contact, open_top=False, open_bottom=Fal
     with a contact (a connector's) right of where the reference stands."""
 
     def draw(c):
-        wire(c, 0, 5, PIN)
+        wire(c, 0, 4, PIN)
         wire(c, 34, 39, PIN)
-        body(c, 4, 35, top, bottom, fill, line, open_top, open_bottom)
+        # Left edge in columns 3 and 4, clear of a reference's "J", which
+        # reaches left of the column 6 where the reference starts.
+        body(c, 3, 35, top, bottom, fill, line, open_top, open_bottom)
         if contact:
             c.ring(28.5, MID + 0.5, 2.5, line)
 
@@ -208,30 +215,30 @@ def transistor(c):
 
 
 def unknown_part(c):
-    wire(c, 0, 5, PIN)
+    """A part of unknown kind: a dashed box around its reference."""
+    wire(c, 0, 3, PIN)
     wire(c, 34, 39, PIN)
-    for x in range(6, 34, 4):
+    for x in range(4, 34, 4):
         c.box(x, 3, x + 1, 3, PART)
         c.box(x, 21, x + 1, 21, PART)
     for y in range(3, 22, 4):
-        c.box(5, y, 5, y + 1, PART)
+        c.box(3, y, 3, y + 1, PART)
         c.box(34, y, 34, y + 1, PART)
-    c.text(18, 10, "?", PART)
 
 
 def diode(c):
     wire(c, 0, 14, PIN)
     wire(c, 25, 39, PIN)
-    c.triangle((14, 6), (14, 19), (24, MID + 0.5), PART)
-    c.box(24, 6, 25, 19, PART)
+    c.triangle((14, SYMBOL_TOP), (14, SYMBOL_BOTTOM), (24, MID + 0.5), PART)
+    c.box(24, SYMBOL_TOP, 25, SYMBOL_BOTTOM, PART)
 
 
 def led(c):
     diode(c)
-    for x in (20, 26):
-        c.line(x, 5, x + 4, 1, OUTPUT, 1)
-        c.box(x + 3, 0, x + 5, 0, OUTPUT)
-        c.box(x + 5, 0, x + 5, 2, OUTPUT)
+    for x in (27, 33):  # right of the reference above the symbol
+        c.line(x, 6, x + 4, 2, OUTPUT, 1)
+        c.box(x + 3, 1, x + 5, 1, OUTPUT)
+        c.box(x + 5, 1, x + 5, 3, OUTPUT)
 
 
 # Path ends: 60 wide (the not-connected end above is drawn 40 wide).

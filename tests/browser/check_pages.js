@@ -1,8 +1,10 @@
 // Opens every net page of a folder in headless Chromium and checks that it
 // loads, that its DOM holds the page's blocks, both property tables, the
 // path tree and the side menu, that no text from the data became markup,
-// and that every icon and style sheet it refers to is a file inside the
-// folder. Optionally saves a screenshot of the page with the largest tree.
+// that the tree's labels neither run into each other nor take the pointer
+// from the icons, and that every icon and style sheet it refers to is a
+// file inside the folder. Optionally saves a screenshot of the page with
+// the largest tree.
 //
 //   node check_pages.js PAGES_FOLDER [SCREENSHOT.png]
 //

@@ -165,7 +165,42 @@ function inspectPage() {
         }
       }
     });
+    inspectLabels(rows, problems);
     return rows.length;
+  }
+
+  // The tree's labels (pin numbers, references, "[OPEN]" marks) must not run
+  // into each other within a row or into those of the next row, and must let
+  // the pointer through to the icon links under them, whose hover titles
+  // name the units.
+  function inspectLabels(rows, problems) {
+    const labels = rows.map(
+        (row) => [...row.children]
+                     .filter((el) => el.matches('.TREE_PIN, .TREE_REF'))
+                     .map((el) => ({el, box: el.getBoundingClientRect()}))
+                     .filter((label) => label.box.width > 0));
+    const meet = (a, b) =>
+        a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    labels.forEach((row, i) => {
+      const near = [...row, ...(labels[i + 1] || [])];
+      row.forEach((label, a) => {
+        for (const other of near.slice(a + 1)) {
+          if (meet(label.box, other.box)) {
+            problems.push(
+                `tree row ${i + 1}: label "${label.el.textContent}" runs into ` +
+                `"${other.el.textContent}"`);
+          }
+        }
+        label.el.scrollIntoView({block: 'center', inline: 'center'});
+        const box = label.el.getBoundingClientRect();
+        const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+        if (hit && hit.closest('.TREE_PIN, .TREE_REF')) {
+          problems.push(
+              `tree row ${i + 1}: label "${hit.textContent}" takes the pointer ` +
+              `from the icon under it`);
+        }
+      });
+    });
   }
 
   // Side menu: links to the top pages and to every part's page, as text.
