@@ -9,8 +9,12 @@
 #   np_roundtrip  QM_PathReduce on the page writer's input (load and save)
 #   np_cat        cat of as many bytes as the page writer writes, into one file
 #   netpages      QM_NetPages into an empty folder
-# Before each run of the last two the output is removed and the disk synced
-# (untimed), so every run writes new files onto a quiet disk.
+#   netpages_over QM_NetPages into the folder of the run before: each page
+#                 is written to a new file renamed over the old page
+#                 (reported, no target)
+# Before each run of np_cat and netpages the output is removed, and before
+# every run of the page writer the disk is synced (untimed), so every run
+# writes onto a quiet disk.
 # Targets: netpages within 3x (np_roundtrip + np_cat) at each size, and its
 # time per byte written at 2N within 1.2x that at N.
 
@@ -50,8 +54,10 @@ netpages_size() {  # pins paths
   run_chain "$d" || return 1
   prepare="rm -rf pages np.prj; mkdir pages; sync"
   measure "netpages@$s" "$d" "$bin/QM_NetPages" chain.prj np.prj pages/
-  prepare=""
   [ "${wall[netpages@$s]}" = ERR ] && return 1
+  prepare="rm -f np.prj; sync"
+  measure "netpages_over@$s" "$d" "$bin/QM_NetPages" chain.prj np.prj pages/
+  prepare=""
   written[$s]=$(bytes_written "$d")
   pages[$s]=$(ls "$d/pages" | wc -l)
   cat "$d"/pages/* "$d/np.prj" >"$d/all.bytes"
@@ -87,7 +93,7 @@ per_byte() {  # size: seconds per byte written
   echo "Results (--netpages): N = $size_n pins, 2N = $size_2n pins, median of $runs runs," \
        "$(nproc) cores"
   printf '%-14s %10s %10s %10s %10s\n' measurement "N s" "N MB" "2N s" "2N MB"
-  for r in netpages np_roundtrip np_cat; do
+  for r in netpages netpages_over np_roundtrip np_cat; do
     printf '%-14s %10s %10s %10s %10s\n' "$r" "$(fmt_s "${wall[$r@$size_n]}")" \
       "$(fmt_mb "${rss[$r@$size_n]}")" "$(fmt_s "${wall[$r@$size_2n]}")" \
       "$(fmt_mb "${rss[$r@$size_2n]}")"
