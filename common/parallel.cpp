@@ -235,7 +235,7 @@ void MakeAndTake(size_t n, const std::function<void(size_t, std::string&)>& make
 void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make,
                  const std::function<void(const std::string&)>& take) {
   // The calling thread takes the pieces, the others make them.
-  const size_t makers = working ? 0 : std::min(n, WorkerCount()) - (n > 0 ? 1 : 0);
+  const size_t makers = working || n == 0 ? 0 : std::min(n, WorkerCount()) - 1;
   cPieceRing ring(n, std::max<size_t>(makers, 1) * 2);
   cFirstError error;
   const std::function<void()> work = [&] {

@@ -26,21 +26,22 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 bin=${BIN_DIR:-$here/../build/bin}
-usage="usage: chain.sh [--cons CONNECTION_FILE] [--symbols SYMBOL_FILE | --no-symbols] OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE..."
+usage() {
+  echo "usage: chain.sh [--cons CONNECTION_FILE] [--symbols SYMBOL_FILE | --no-symbols]" \
+       "OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE..." >&2
+  exit 2
+}
 cons=""
 symbols=$here/netpages/symbols.qmx
 while [ $# -gt 0 ]; do
   case $1 in
-    --cons) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; cons=$2; shift 2 ;;
-    --symbols) [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }; symbols=$2; shift 2 ;;
+    --cons) [ $# -ge 2 ] || usage; cons=$2; shift 2 ;;
+    --symbols) [ $# -ge 2 ] || usage; symbols=$2; shift 2 ;;
     --no-symbols) symbols=""; shift ;;
     *) break ;;
   esac
 done
-if [ $# -lt 5 ]; then
-  echo "$usage" >&2
-  exit 2
-fi
+[ $# -ge 5 ] || usage
 out=$1 netlist=$2 bom=$3 prefix=$4
 shift 4
 prj=$out/project.qmp

@@ -198,7 +198,7 @@ class cTempFile {
     constexpr int kTries = 100;  // a taken name is rare: 62^6 names
     for (int i = 0; i < kTries && fd_ < 0; ++i) {
       const std::optional<std::string> name = RandomName();
-      if (!name) return;
+      if (!name) break;
       path_ = folder + "/.qm-" + *name;
       fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ < 0 && errno != EEXIST) break;

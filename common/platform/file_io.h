@@ -77,9 +77,10 @@ int WriteAllBytes(int fd, std::string_view bytes);
 // permissions of the one it replaces. A symbolic link at `path` is
 // followed (also to a target that does not exist yet) and stays a link.
 // An existing target that is not a regular file (a device, a FIFO, a
-// socket, a folder) or that may not be written fails and is left as it is. On failure, also when
-// `write` throws, the new file is removed and the target left as it was (unless only the folder's
-// sync failed: then the target already holds the new bytes); false is returned with the path and
+// socket, a folder) or that may not be written fails and is left as it is.
+// On failure, also when `write` throws, the new file is removed and the
+// target left as it was (unless only the folder's sync failed: then the
+// target already holds the new bytes); false is returned with the path and
 // the reason in `error`.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
                          std::string* error);
