@@ -234,8 +234,9 @@ void MakeAndTake(size_t n, const std::function<void(size_t, std::string&)>& make
 
 void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make,
                  const std::function<void(const std::string&)>& take) {
+  if (working || n == 0) return MakeAndTake(n, make, take);
   // The calling thread takes the pieces, the others make them.
-  const size_t makers = working || n == 0 ? 0 : std::min(n, WorkerCount()) - 1;
+  const size_t makers = std::min(n, WorkerCount()) - 1;
   cPieceRing ring(n, std::max<size_t>(makers, 1) * 2);
   cFirstError error;
   const std::function<void()> work = [&] {
@@ -254,6 +255,7 @@ void MakeInOrder(size_t n, const std::function<void(size_t, std::string&)>& make
     std::vector<std::jthread> threads;  // joined when the block ends
     StartThreads(makers, work, threads);
     if (threads.empty()) return MakeAndTake(n, make, take);
+    const cWorking mark;  // a take that calls ParallelFor runs it on this thread
     try {
       for (size_t i = 0; i < n; ++i) {
         const std::string* text = ring.WaitNext();

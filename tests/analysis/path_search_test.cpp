@@ -11,6 +11,7 @@
 #include "common/keywords.h"
 #include "common/project_file.h"
 #include "tests/analysis/reference_search.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ class cRandomBoard {
     return u;
   }
   cUnit* Net(cProject& prj, int i) {
-    const std::string key = Chance(5) ? "NULL" : "N" + std::to_string(i);
+    const std::string key = Chance(5) ? "NULL" : Numbered("N", i);
     return Add(prj, "TYPE=Net,KEY=" + key + Maybe(40, "jSIG", {"POW", kEmpty, "SIG"}) +
                         Maybe(10, "R_TERMS", {"NonConnect"}) + Maybe(10, "Passed", {"True"}));
   }

@@ -9,6 +9,7 @@
 #include "common/parallel.h"
 #include "common/unit.h"
 #include "common/unit_arena.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ TEST(KeyIndexTest, ShardsAnswerAsTheListWalk) {
   const size_t n = 5 * (1 << 14) + 123;
   for (size_t i = 0; i < n; ++i) {
     cUnit* u = arena.New();
-    if (i % 11 != 5) u->SetData(kw::KEY, "K" + std::to_string(i * 7919 % 60000));
+    if (i % 11 != 5) u->SetData(kw::KEY, Numbered("K", i * 7919 % 60000));
     if (i % 13 == 0) u->SetData(kw::TYPE, kw::TypeNull);
     units.Add(u);
   }
@@ -33,7 +34,7 @@ TEST(KeyIndexTest, ShardsAnswerAsTheListWalk) {
     cWorkerCountForTests forced(workers);
     const cKeyIndex index(units);
     for (size_t k = 0; k < 60010; ++k) {
-      const std::string key = "K" + std::to_string(k);
+      const std::string key = Numbered("K", k);
       const auto it = first.find(key);
       cUnit* want = it == first.end() ? nullptr : it->second;
       ASSERT_EQ(index.Find(key), want) << key;

@@ -11,6 +11,7 @@
 #include "common/keywords.h"
 #include "common/unit.h"
 #include "common/unit_arena.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -170,12 +171,12 @@ void AttachByScans(cObjectList& objects, const cULList& paths) {
 class RandomProjectTest : public ObjectBuilderTest {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 40; ++i) parts_.push_back(Add("Ref", "P" + std::to_string(i % 37)));
-    for (int i = 0; i < 60; ++i) nets_.push_back(Add("Net", "N" + std::to_string(i), "P3"));
+    for (int i = 0; i < 40; ++i) parts_.push_back(Add("Ref", Numbered("P", i % 37)));
+    for (int i = 0; i < 60; ++i) nets_.push_back(Add("Net", Numbered("N", i), "P3"));
     for (int i = 0; i < 400; ++i) {
       const size_t part = i % 5 == 0 ? 1 : random_() % 45;
-      const std::string devkey = i % 50 == 0 ? "" : "P" + std::to_string(part);
-      pins_.push_back(Add(i % 30 == 0 ? "Other" : "Pin", "X" + std::to_string(i), devkey));
+      const std::string devkey = i % 50 == 0 ? "" : Numbered("P", part);
+      pins_.push_back(Add(i % 30 == 0 ? "Other" : "Pin", Numbered("X", i), devkey));
     }
     for (int i = 0; i < 30; ++i) units_.Add(Pick(i % 2 ? parts_ : i % 3 ? nets_ : pins_));
     parts_.push_back(Add("Ref", "Lonely"));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <set>
 #include <stdexcept>
@@ -101,7 +102,7 @@ TEST(ParallelTest, MakeInOrderStopsOnAnException) {
     if (++taken == 5) throw std::runtime_error("take");
   };
   EXPECT_THROW(MakeInOrder(
-                   1000, [](size_t, std::string& t) { t = "p"; }, take),
+                   1000, [](size_t, std::string& t) { t.assign(1, 'p'); }, take),
                std::runtime_error);
   EXPECT_EQ(taken, 5u);
 }
@@ -125,7 +126,13 @@ TEST(ParallelTest, NestedCallsStartNoFurtherThreads) {
   seen.clear();
   MakeInOrder(
       16, [&](size_t, std::string&) { ParallelFor(16, [&](size_t) { note(); }); },
-      [&](const std::string&) { note(); });
+      [&](const std::string&) {
+        ParallelFor(16, [&](size_t) {
+          note();
+          // Long enough for any thread that the call starts to take a task.
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        });
+      });
   EXPECT_LE(seen.size(), 4u);
 }
 
@@ -134,17 +141,31 @@ TEST(ParallelTest, NestedCallsStartNoFurtherThreads) {
 TEST(ParallelTest, WorkRunsOnTheThreadsThatStart) {
   for (size_t startable : {0u, 1u, 3u}) {
     SCOPED_TRACE(startable);
+    {
+      cWorkerCountForTests limited(16, startable);
+      std::vector<std::atomic<int>> runs(1000);
+      ParallelFor(runs.size(), [&](size_t i) { ++runs[i]; });
+      EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r == 1; }));
+    }
+    // A budget of its own, so that some of the makers start and the others
+    // do not; the caller only takes.
     cWorkerCountForTests limited(16, startable);
-    std::vector<std::atomic<int>> runs(1000);
-    ParallelFor(runs.size(), [&](size_t i) { ++runs[i]; });
-    EXPECT_TRUE(std::all_of(runs.begin(), runs.end(), [](const auto& r) { return r == 1; }));
+    std::mutex mutex;
+    std::set<std::thread::id> makers;
     std::string whole;
     MakeInOrder(
-        500, [](size_t i, std::string& text) { text = std::to_string(i) + ";"; },
+        500,
+        [&](size_t i, std::string& text) {
+          text = std::to_string(i) + ";";
+          const std::lock_guard<std::mutex> lock(mutex);
+          makers.insert(std::this_thread::get_id());
+        },
         [&](const std::string& text) { whole += text; });
     std::string expected;
     for (size_t i = 0; i < 500; ++i) expected += std::to_string(i) + ";";
     EXPECT_EQ(whole, expected);
+    EXPECT_LE(makers.size(), std::max<size_t>(startable, 1));
+    EXPECT_EQ(makers.count(std::this_thread::get_id()), startable == 0 ? 1u : 0u);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "common/unit_arena.h"
 #include "common/unit_file.h"
 #include "common/unit_list.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -50,8 +51,8 @@ cUnitList SampleUnits(cUnitArena& arena, size_t count) {
     cUnit* u = arena.New();
     if (i % 3 == 0) u->act = "ua" + std::to_string(i);
     for (size_t e = 0; e < i % 5; ++e) {
-      const std::string cat = e == 0 ? kw::KEY : "C" + std::to_string(e);
-      u->SetEntry(cat, e == 2 ? "" : "v" + std::to_string(i), e == 3 ? "a" : kw::NotHit);
+      const std::string cat = e == 0 ? kw::KEY : Numbered("C", e);
+      u->SetEntry(cat, e == 2 ? "" : Numbered("v", i), e == 3 ? "a" : kw::NotHit);
     }
     ul.Add(u);
   }

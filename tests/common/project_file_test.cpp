@@ -18,6 +18,7 @@
 #include "common/unit.h"
 #include "common/unit_file.h"
 #include "tests/common/temp_folder.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -309,11 +310,11 @@ TEST(ProjectFileTest, LargeProjectReadInPiecesSavesTheSameBytes) {
   std::string ul, cl, pl;
   for (int u = 0; u < units; ++u) {
     const std::string head = "[UL_]UnitNumber:" + std::to_string(u) + ",UnitACT:NON,InfoNumber:";
-    const std::string key = "K" + std::to_string(u);
+    const std::string key = Numbered("K", u);
     ul += head + "0,ACT:NotHit,CAT:KEY,VAL:" + key + ",;\n";
     ul += head + "1,ACT:NotHit,CAT:TYPE,VAL:Pin,;\n";
     ul += head + "2,ACT:a" + std::to_string(u % 7) + ",CAT:NAME,VAL:pin number " + key + ",;\n";
-    const std::string next = "K" + std::to_string((u * 7919 + 1) % units);
+    const std::string next = Numbered("K", (u * 7919 + 1) % units);
     cl += "[CL_]KEY_A:" + key + ",KEY_B:" + next + ",CON_A:" + key + ",CON_B:" + next +
           ",AGAIN:false,;\n";
     pl += "[PL_]PLKEY:" + key + ",PLKEY:" + next + ",PLKEY:K" + std::to_string(u / 3) + ",;\n";

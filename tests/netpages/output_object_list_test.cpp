@@ -14,6 +14,7 @@
 #include "common/parallel.h"
 #include "netpages/net_page.h"
 #include "tests/netpages/test_units.h"
+#include "tests/test_names.h"
 
 namespace {
 
@@ -101,9 +102,9 @@ TEST_F(NetPagesTest, ManyWorkersWriteWhatOneWrites) {
     cUnitList all;
     cULList paths;
     for (int n = 0; n < 40; ++n) {
-      cUnit* net = units.Net("N" + std::to_string(n));
-      cUnit* pin = units.Pin("U" + std::to_string(n % 7), std::to_string(n));
-      cUnit* part = units.Part("U" + std::to_string(n % 7), "IC");
+      cUnit* net = units.Net(Numbered("N", n));
+      cUnit* pin = units.Pin(Numbered("U", n % 7), std::to_string(n));
+      cUnit* part = units.Part(Numbered("U", n % 7), "IC");
       all.Add(net);
       all.Add(pin);
       all.Add(part);
