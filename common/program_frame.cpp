@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/keywords.h"
+#include "common/platform/files_in_flight.h"
 #include "common/project_check.h"
 #include "common/project_file.h"
 
@@ -17,7 +18,8 @@ std::string UsageText(const cProgram& program) {
 
 namespace {
 
-// Arguments 1..n of the command line; a missing last one reads as empty.
+// Arguments 1..n of the command line; a missing last one reads as empty,
+// unless it is the output project.
 // Nothing when two or more are missing, or the output project (argument 2)
 // is missing or empty: the step would run only to find nothing to save to.
 std::optional<std::vector<std::string>> TakeArguments(const cProgram& program, int argc,
@@ -55,7 +57,9 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
   cProject prj;
   out << program.name << " st:\n";
   out.flush();
-  Status status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
+  // A save that cannot happen is found before the load and the step's work.
+  Status status = cPrjCtrl::CheckSaveTarget(args[1]);
+  if (status.ok()) status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
   if (status.ok()) status = CheckAfter(program, prj, "the load");
   if (!status.ok()) return Report(status, out, err);
   status = step(prj, cRunContext{args, out, err});
@@ -79,6 +83,7 @@ int RunProgram(const cProgram& program, int argc, const char* const* argv, const
   // A write beyond the file size limit then fails like any other write, and
   // the save removes its new file, instead of the signal ending the process.
   std::signal(SIGXFSZ, SIG_IGN);
+  RemoveFilesInFlightOnInterrupt();
   const std::optional<std::vector<std::string>> args = TakeArguments(program, argc, argv);
   if (!args) {
     err << UsageText(program);

@@ -1,14 +1,17 @@
 #pragma once
 // The frame that every program runs around its own step: check the command
-// line (the argument count, then the program's own check), announce the start, load the project of
-// argument 1, run the step, set the pass mark "PSD_" + name to "PASSED", save the project to
-// argument 2, announce the end. Each program's main only names itself, its arguments and its step.
+// line (the argument count, then the program's own check), announce the start, check that the
+// project of argument 2 can be saved, load the project of argument 1, run the step, set the pass
+// mark "PSD_" + name to "PASSED", save the project to argument 2, announce the end. Each
+// program's main only names itself, its arguments and its step.
 //
 // Exit codes: 0 success; 1 an input cannot be read or the project cannot be
 // written; 2 a command line that cannot be run; 3 an internal failure. On
 // any failure the project file is not written, except a step's failure that
 // lets the run go on (Status::ErrorRunGoesOn): it is reported when the step
 // returns, the project is saved, and the program ends with its exit code.
+// An interrupt (SIGINT, SIGTERM, SIGHUP) removes the new files of a save or
+// page write in flight and ends the program by the signal.
 
 #include <functional>
 #include <optional>
@@ -24,9 +27,11 @@
 using cArgCheck = std::function<std::optional<std::string>(const std::vector<std::string>&)>;
 
 struct cProgram {
-  std::string name;                    // e.g. "QM_PathReduce"
-  std::string summary;                 // one line for the usage text
-  std::vector<std::string> arg_names;  // arguments 1..n; the last may be left out
+  std::string name;     // e.g. "QM_PathReduce"
+  std::string summary;  // one line for the usage text
+  // Arguments 1..n; the last may be left out (it reads as empty) unless it
+  // is argument 2, the output project.
+  std::vector<std::string> arg_names;
   // Checks the arguments before anything is read or written (optional). A
   // command line it refuses ends the run like a missing argument: its text
   // after the program name, then the usage text, on standard error, and

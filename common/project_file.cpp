@@ -139,13 +139,23 @@ void cPrjCtrl::WriteProject(std::ostream& out, const cProject& prj) {
 
 namespace {
 
-Status WriteOrFail(const std::string& path, const std::function<bool(std::ostream&)>& write) {
-  std::string error;
-  if (WriteFileAtomically(path, write, &error)) return Status::Ok();
+Status CannotWrite(const std::string& error) {
   return Status::Error(kExitInputError, "cannot write project file " + error + "\n");
 }
 
+Status WriteOrFail(const std::string& path, const std::function<bool(std::ostream&)>& write) {
+  std::string error;
+  if (WriteFileAtomically(path, write, &error)) return Status::Ok();
+  return CannotWrite(error);
+}
+
 }  // namespace
+
+Status cPrjCtrl::CheckSaveTarget(const std::string& path) {
+  std::string error;
+  if (CheckWriteTarget(path, &error)) return Status::Ok();
+  return CannotWrite(error);
+}
 
 Status cPrjCtrl::Save_PrjFile(const cProject& prj, const std::string& path) {
   return WriteOrFail(path, [&prj](std::ostream& out) {

@@ -37,9 +37,15 @@ Status LoadProjectText(cProject& prj, std::string_view text, const std::string& 
 void WriteProject(std::ostream& out, const cProject& prj);
 
 // Saves the project to `path` through a new file renamed over it, so that
-// the target never holds half a project. Fails with exit code 1 and a line
-// naming the path when the file cannot be written.
+// the target never holds half a project; the file keeps its mode and, where
+// the process may, its owner. Fails with exit code 1 and a line naming the
+// path when the file cannot be written.
 Status Save_PrjFile(const cProject& prj, const std::string& path);
+
+// Checks, before any work, that Save_PrjFile could save to `path` (a
+// regular file or nothing after its links, in a folder that takes new
+// files); fails as the save would, with the same line.
+Status CheckSaveTarget(const std::string& path);
 
 // Makes the file at `path` hold one line end.
 Status Clear_PrjFile(const std::string& path);

@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   const cProgram program{"QM_NetPages",
                          "Writes one HTML page per net into OUTPUT_FOLDER/ (a prefix of the page "
                          "file names: end it with \"/\").",
-                         {"PROJECT_IN", "PROJECT_OUT", "OUTPUT_FOLDER/", "IGNORED"}};
+                         {"PROJECT_IN", "PROJECT_OUT", "OUTPUT_FOLDER/", "[IGNORED]"}};
   return RunProgram(
       program, argc, argv,
       [](cProject& prj, const cRunContext& run) {

@@ -13,6 +13,8 @@
 #include <streambuf>
 #include <utility>
 
+#include "common/platform/files_in_flight.h"
+
 namespace {
 
 // An open file descriptor, closed when the owner goes.
@@ -140,11 +142,23 @@ constexpr size_t kWriteBufferSize = 1 << 20;
 
 std::string Describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
+// The new file could not be made or renamed in `folder`: the folder refused
+// it (no write permission there, a sticky folder, a read-only file system),
+// whatever the file itself allows.
+std::string FolderRefused(const std::string& path, const std::string& folder, int err) {
+  return path + ": the folder " + folder + " refused the new file: " + std::strerror(err);
+}
+
 // The link `link` points at, taken from the link's folder when relative.
+// Nothing, with errno set, when it cannot be read.
 std::optional<std::string> LinkTarget(const std::string& link) {
   std::string target(PATH_MAX, '\0');
   const ssize_t n = readlink(link.c_str(), target.data(), target.size());
-  if (n < 0 || static_cast<size_t>(n) >= target.size()) return std::nullopt;
+  if (n < 0) return std::nullopt;
+  if (n == 0 || static_cast<size_t>(n) >= target.size()) {
+    errno = n == 0 ? ENOENT : ENAMETOOLONG;
+    return std::nullopt;
+  }
   target.resize(static_cast<size_t>(n));
   const size_t slash = link.rfind('/');
   if (target.front() == '/' || slash == std::string::npos) return target;
@@ -175,6 +189,72 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Whether `folder`, the folder of the written path `given`, exists and lets
+// the process make a new file in it; false with the reason in `*error`.
+bool FolderTakesNewFiles(const std::string& given, const std::string& folder, std::string* error) {
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) {
+    *error = Describe(given, errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *error = Describe(given, ENOTDIR);
+    return false;
+  }
+  if (access(folder.c_str(), W_OK | X_OK) != 0) {
+    *error = FolderRefused(given, folder, errno);
+    return false;
+  }
+  return true;
+}
+
+// Where a write of a path lands, after its links.
+struct cWriteTarget {
+  std::string path;    // the file that is replaced
+  std::string folder;  // its folder, where the new file is made
+  bool exists = false;
+  struct stat st = {};  // the replaced file's, when it exists
+};
+
+// The target of a write to `given`, or nothing with the reason in `*error`:
+// everything that can be known without writing.
+std::optional<cWriteTarget> FindWriteTarget(const std::string& given, std::string* error) {
+  if (given.empty()) {
+    *error = "(empty path): no file named";
+    return std::nullopt;
+  }
+  // Only a regular file is replaced: a device, FIFO, socket or folder there,
+  // also behind a link (/dev/stdout to a pipe), stays what it is.
+  struct stat through;
+  const bool resolves = stat(given.c_str(), &through) == 0;
+  const std::string not_regular = given + ": not a regular file";
+  if (resolves && !S_ISREG(through.st_mode)) {
+    *error = not_regular;
+    return std::nullopt;
+  }
+  std::optional<std::string> path = WriteTarget(given);
+  if (!path) {
+    *error = Describe(given, errno);
+    return std::nullopt;
+  }
+  cWriteTarget target{*path, FolderOf(*path)};
+  target.exists = stat(path->c_str(), &target.st) == 0;
+  // A link whose target is no path (a pipe or a removed file behind
+  // /proc/self/fd/N) names no file that could be replaced.
+  if (target.exists != resolves || (target.exists && !S_ISREG(target.st.st_mode))) {
+    *error = not_regular;
+    return std::nullopt;
+  }
+  // Renaming would replace a file that may not be written, so such a file
+  // fails as opening it for writing would.
+  if (target.exists && access(path->c_str(), W_OK) != 0) {
+    *error = Describe(given, errno);
+    return std::nullopt;
+  }
+  if (!FolderTakesNewFiles(given, target.folder, error)) return std::nullopt;
+  return target;
+}
+
 // Six letters and digits from the system's random source; nothing, with
 // errno set, when it cannot be read.
 std::optional<std::string> RandomName() {
@@ -188,10 +268,11 @@ std::optional<std::string> RandomName() {
 }
 
 // A new file in a folder, removed again when the owner goes unless it was
-// renamed. It gets the permissions an ordinary create gives (0666 less the
-// umask), without changing the umask, so threads may make them at once.
-// Its name is short, so that any name the folder takes for the target it
-// also takes for this file.
+// renamed, and listed in flight meanwhile, so an interrupt removes it too.
+// It gets the permissions an ordinary create gives (0666 less the umask),
+// without changing the umask, so threads may make them at once. Its name is
+// short, so that any name the folder takes for the target it also takes for
+// this file.
 class cTempFile {
  public:
   explicit cTempFile(const std::string& folder) {
@@ -200,7 +281,7 @@ class cTempFile {
       const std::optional<std::string> name = RandomName();
       if (!name) break;
       path_ = folder + "/.qm-" + *name;
-      fd_ = open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = OpenInFlight(path_.c_str(), O_WRONLY, &entry_);
       if (fd_ < 0 && errno != EEXIST) break;
     }
     if (fd_ < 0) path_.clear();
@@ -210,30 +291,33 @@ class cTempFile {
   ~cTempFile() {
     if (fd_ >= 0) close(fd_);
     if (!path_.empty()) unlink(path_.c_str());
+    LandInFlight(entry_);
   }
 
   bool ok() const { return fd_ >= 0; }
   int fd() const { return fd_; }
-  // Syncs the bytes to the disk (when `sync`) and closes the file; false
-  // with errno set.
-  bool Close(bool sync) {
-    const bool synced = !sync || fsync(fd_) == 0;
+  // Syncs the bytes to the disk and closes the file; false with errno set.
+  bool SyncAndClose() {
+    const bool synced = fsync(fd_) == 0;
     const int err = errno;
-    const bool closed = close(fd_) == 0;
-    fd_ = -1;
+    const bool closed = Close();
     if (!synced) errno = err;
     return synced && closed;
   }
+  // Closes the file without waiting for the disk; false with errno set.
+  bool Close() { return close(std::exchange(fd_, -1)) == 0; }
   // Renames the closed file to `target`; false with errno set.
   bool RenameTo(const std::string& target) {
     if (rename(path_.c_str(), target.c_str()) != 0) return false;
     path_.clear();
+    LandInFlight(std::exchange(entry_, kNotListed));
     return true;
   }
 
  private:
   std::string path_;
   int fd_ = -1;
+  size_t entry_ = kNotListed;
 };
 
 // A stream buffer that writes into a file descriptor through a large
@@ -288,6 +372,17 @@ bool WriteThrough(int fd, const std::function<bool(std::ostream&)>& write, int* 
   return written && out.good();
 }
 
+// The new file `fd` keeps the mode of the file `st` it replaces, as writing
+// into that file would have kept it, and its owner and group where the
+// process may give them (as root); otherwise it is the process's own, as
+// any new file.
+void KeepOwnerAndMode(int fd, const struct stat& st) {
+  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+    // Not permitted: an ordinary user keeps the file.
+  }
+  fchmod(fd, st.st_mode & 07777);
+}
+
 // Makes a rename in `folder` durable. A file system that cannot sync a
 // folder (EINVAL) counts as done.
 bool SyncFolder(const std::string& folder) {
@@ -298,46 +393,34 @@ bool SyncFolder(const std::string& folder) {
 
 }  // namespace
 
+bool CheckWriteTarget(const std::string& path, std::string* error) {
+  return FindWriteTarget(path, error).has_value();
+}
+
 bool WriteFileAtomically(const std::string& path_given,
                          const std::function<bool(std::ostream&)>& write, std::string* error) {
-  if (path_given.empty()) {
-    *error = "(empty path): no file named";
-    return false;
-  }
-  const std::optional<std::string> path = WriteTarget(path_given);
-  if (!path) {
-    *error = Describe(path_given, errno);
-    return false;
-  }
-  struct stat st;
-  const bool exists = stat(path->c_str(), &st) == 0;
-  // Only a regular file is replaced: a device, FIFO, socket or folder there
-  // stays what it is.
-  if (exists && !S_ISREG(st.st_mode)) {
-    *error = path_given + ": not a regular file";
-    return false;
-  }
-  // Renaming would replace a file that may not be written, so such a file
-  // fails as opening it for writing would.
-  if (exists && access(path->c_str(), W_OK) != 0) {
-    *error = Describe(path_given, errno);
-    return false;
-  }
-  const std::string folder = FolderOf(*path);
-  cTempFile temp(folder);
+  const std::optional<cWriteTarget> target = FindWriteTarget(path_given, error);
+  if (!target) return false;
+  cTempFile temp(target->folder);
   if (!temp.ok()) {
-    *error = Describe(path_given, errno);
+    *error = FolderRefused(path_given, target->folder, errno);
     return false;
   }
-  // The new file keeps the permissions of the one it replaces, as writing
-  // into that file would have kept them.
-  if (exists) fchmod(temp.fd(), st.st_mode & 07777);
+  if (target->exists) KeepOwnerAndMode(temp.fd(), target->st);
   int reason = 0;
   if (!WriteThrough(temp.fd(), write, &reason)) {
     *error = reason != 0 ? Describe(path_given, reason) : path_given + ": write failed";
     return false;
   }
-  if (!temp.Close(true) || !temp.RenameTo(*path) || !SyncFolder(folder)) {
+  if (!temp.SyncAndClose()) {
+    *error = Describe(path_given, errno);
+    return false;
+  }
+  if (!temp.RenameTo(target->path)) {
+    *error = FolderRefused(path_given, target->folder, errno);
+    return false;
+  }
+  if (!SyncFolder(target->folder)) {
     *error = Describe(path_given, errno);
     return false;
   }
@@ -348,6 +431,6 @@ int ReplaceFile(const std::string& path, std::string_view bytes) {
   cTempFile temp(FolderOf(path));
   if (!temp.ok()) return errno;
   if (const int err = WriteAllBytes(temp.fd(), bytes)) return err;
-  if (!temp.Close(false) || !temp.RenameTo(path)) return errno;
+  if (!temp.Close() || !temp.RenameTo(path)) return errno;
   return 0;
 }

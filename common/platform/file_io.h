@@ -70,18 +70,25 @@ std::vector<std::string_view> SplitTextLines(std::string_view text);
 // no bytes, which would never end).
 int WriteAllBytes(int fd, std::string_view bytes);
 
+// Checks, without writing anything, that WriteFileAtomically could write
+// `path`: after its symbolic links it is a regular file that may be written
+// or nothing, and its folder exists and takes new files. False with the
+// path and the reason in `error`, the same text the write would give.
+bool CheckWriteTarget(const std::string& path, std::string* error);
+
 // Writes a file through `write` into a new file in the folder of `path`
 // and renames it over `path` once `write` returned true and the file's
 // bytes were synced to the disk; the folder is synced after the rename, so
 // a power cut leaves the old file or the new one. The new file keeps the
-// permissions of the one it replaces. A symbolic link at `path` is
-// followed (also to a target that does not exist yet) and stays a link.
-// An existing target that is not a regular file (a device, a FIFO, a
-// socket, a folder) or that may not be written fails and is left as it is.
-// On failure, also when `write` throws, the new file is removed and the
-// target left as it was (unless only the folder's sync failed: then the
-// target already holds the new bytes); false is returned with the path and
-// the reason in `error`.
+// mode of the one it replaces and, where the process may (as root), its
+// owner and group. `path` is replaced by name: another hard link to the old
+// file keeps the old bytes. A symbolic link at `path` is followed (also to a
+// target that does not exist yet) and stays a link. What CheckWriteTarget
+// refuses fails and is left as it is. On failure, also when `write` throws,
+// the new file is removed and the target left as it was (unless only the
+// folder's sync failed: then the target already holds the new bytes); false
+// is returned with the path and the reason in `error`. An interrupt removes
+// the new file (files_in_flight.h).
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
                          std::string* error);
 
@@ -90,5 +97,6 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(std::
 // link, a FIFO, a device) is replaced, never written through or opened, and
 // a failed write leaves it as it was and no new file. The new file gets the
 // permissions an ordinary create gives. Returns 0, or the system's error
-// number. Several threads may call it at once.
+// number. Several threads may call it at once. An interrupt removes the new
+// file (files_in_flight.h).
 int ReplaceFile(const std::string& path, std::string_view bytes);

@@ -1,9 +1,12 @@
 #include "common/platform/file_io.h"
 
+#include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -162,6 +165,138 @@ TEST_F(FileIoTest, SaveReplacesOnlyRegularFilesAndFollowsLinks) {
   std::string error;
   EXPECT_FALSE(WriteFileAtomically(Path("loop"), kWriteNew, &error));
   EXPECT_EQ(error, Path("loop") + ": Too many levels of symbolic links");
+}
+
+// What the save refuses, the check before the work refuses with the same
+// text, and neither writes anything: among them a link whose target is no
+// path (a pipe, a removed file behind /proc/self/fd).
+TEST_F(FileIoTest, CheckRefusesWhatTheSaveRefusesWithTheSameText) {
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  WriteFile("file", "bytes");
+  fs::create_symlink("loop", Path("loop"));
+  int pipe_ends[2];
+  ASSERT_EQ(pipe(pipe_ends), 0);
+  WriteFile("removed", "bytes");
+  const int removed = open(Path("removed").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(removed, 0);
+  ASSERT_EQ(unlink(Path("removed").c_str()), 0);
+  const std::string pipe_link = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
+  const std::string removed_link = "/proc/self/fd/" + std::to_string(removed);
+  const std::pair<std::string, std::string> cases[] = {
+      {Path("folder"), Path("folder") + ": not a regular file"},
+      {Path("fifo"), Path("fifo") + ": not a regular file"},
+      {pipe_link, pipe_link + ": not a regular file"},
+      {removed_link, removed_link + ": not a regular file"},
+      {Path("loop"), Path("loop") + ": Too many levels of symbolic links"},
+      {Path("missing/p.qmp"), Path("missing/p.qmp") + ": No such file or directory"},
+      {Path("file/p.qmp"), Path("file/p.qmp") + ": Not a directory"},
+      {"", "(empty path): no file named"},
+  };
+  for (const auto& [path, want] : cases) {
+    SCOPED_TRACE(path);
+    std::string check_error, save_error;
+    EXPECT_FALSE(CheckWriteTarget(path, &check_error));
+    EXPECT_EQ(check_error, want);
+    EXPECT_FALSE(WriteFileAtomically(path, kWriteNew, &save_error));
+    EXPECT_EQ(save_error, want);
+  }
+  close(pipe_ends[0]);
+  close(pipe_ends[1]);
+  close(removed);
+  std::string error;
+  EXPECT_TRUE(CheckWriteTarget(Path("new.qmp"), &error)) << error;
+  EXPECT_EQ(Files(), (std::vector<std::string>{"fifo", "file", "folder", "loop"}));
+}
+
+// New files, saved projects and pages alike, get 0666 less the umask; a
+// save over a file keeps its mode and, as root, its owner and group.
+TEST_F(FileIoTest, NewFilesGetTheUmasksModeAndASaveKeepsModeAndOwner) {
+  WriteFile("old.qmp", "old");
+  ASSERT_EQ(chmod(Path("old.qmp").c_str(), 0604), 0);
+  const bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown(Path("old.qmp").c_str(), 65534, 65534), 0);
+  }
+  const mode_t saved_umask = umask(027);
+  std::string error;
+  EXPECT_TRUE(WriteFileAtomically(Path("new.qmp"), kWriteNew, &error)) << error;
+  EXPECT_TRUE(WriteFileAtomically(Path("old.qmp"), kWriteNew, &error)) << error;
+  EXPECT_EQ(ReplaceFile(Path("page.html"), "page"), 0);
+  umask(saved_umask);
+  const auto stat_of = [this](const char* name) {
+    struct stat st = {};
+    EXPECT_EQ(stat(Path(name).c_str(), &st), 0);
+    return st;
+  };
+  EXPECT_EQ(stat_of("new.qmp").st_mode & 07777, 0640u);
+  EXPECT_EQ(stat_of("page.html").st_mode & 07777, 0640u);
+  const struct stat old = stat_of("old.qmp");
+  EXPECT_EQ(old.st_mode & 07777, 0604u);
+  EXPECT_EQ(ReadFile("old.qmp"), "new");
+  if (root) {
+    EXPECT_EQ(old.st_uid, 65534u);
+    EXPECT_EQ(old.st_gid, 65534u);
+  }
+}
+
+// What `f` returns when run as the user and group 65534 ("nobody"), in a
+// child process; only root may switch.
+std::string RunAsNobody(const std::function<std::string()>& f) {
+  int ends[2];
+  if (pipe(ends) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ends[0]);
+    const bool switched = setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
+                          setresuid(65534, 65534, 65534) == 0;
+    WriteAllBytes(ends[1], switched ? f() : "cannot switch to nobody");
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+  close(ends[0]);
+  waitpid(pid, nullptr, 0);
+  return text;
+}
+
+// A folder that refuses the new file is named as the reason, though the
+// file itself may be written: a read-only folder (found by the check before
+// the work), and a sticky folder whose file belongs to another user (found
+// when the new file replaces it).
+TEST_F(FileIoTest, AFolderThatRefusesTheNewFileIsNamed) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the save as another user, which needs root";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  struct Case {
+    const char* folder;
+    mode_t mode;
+    bool check_refuses;
+    std::string reason;
+  } cases[] = {
+      {"read-only", 0555, true, "Permission denied"},
+      {"sticky", 01777, false, "Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = Path(c.folder);
+    const std::string file = folder + "/p.qmp";
+    ASSERT_TRUE(fs::create_directory(folder));
+    WriteFile(std::string(c.folder) + "/p.qmp", "old");
+    ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    const std::string errors = RunAsNobody([&file] {
+      std::string check_error, save_error;
+      CheckWriteTarget(file, &check_error);
+      WriteFileAtomically(file, kWriteNew, &save_error);
+      return check_error + "|" + save_error;
+    });
+    const std::string want = file + ": the folder " + folder + " refused the new file: " + c.reason;
+    EXPECT_EQ(errors, (c.check_refuses ? want : "") + "|" + want);
+    EXPECT_EQ(ReadFile(std::string(c.folder) + "/p.qmp"), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
 }
 
 // A replaced file is never written through: a link at its name (symbolic,

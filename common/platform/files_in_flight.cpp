@@ -1,0 +1,120 @@
+#include "common/platform/files_in_flight.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// A place in the list. Its thread claims it (kOpening), writes the path,
+// creates the file and marks it kOpen, all with the interrupt signals
+// blocked, so the handler never runs on a thread whose entry is kOpening:
+// it waits such an entry out on other threads and removes the kOpen files.
+enum : int { kFree, kOpening, kOpen };
+
+struct cEntry {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the signal handler may only use lock-free atomics");
+
+constexpr size_t kEntries = 64;
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The list is shared with the signal handler, so it is process-wide state: a
+// fixed table of lock-free atomics and plain bytes that the handler reads
+// without locks or allocation. `ending` is set once the handler runs: no
+// file is made after it has looked at the list.
+cEntry entries[kEntries];
+std::atomic<bool> ending{false};
+
+extern "C" void OnInterrupt(int sig) {
+  ending.store(true);
+  for (cEntry& e : entries) {
+    int state = e.state.load();
+    while (state == kOpening) state = e.state.load();  // another thread is creating it
+    if (state == kOpen) unlink(e.path);
+  }
+  struct sigaction default_action = {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(sig, &default_action, nullptr);
+  raise(sig);  // blocked while the handler runs: delivered as it returns
+}
+
+// The interrupt signals blocked on the calling thread while it lives.
+class cInterruptsBlocked {
+ public:
+  cInterruptsBlocked() {
+    sigset_t block;
+    sigemptyset(&block);
+    for (const int sig : kSignals) sigaddset(&block, sig);
+    pthread_sigmask(SIG_BLOCK, &block, &saved_);
+  }
+  ~cInterruptsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  cInterruptsBlocked(const cInterruptsBlocked&) = delete;
+  cInterruptsBlocked& operator=(const cInterruptsBlocked&) = delete;
+
+ private:
+  sigset_t saved_;
+};
+
+// A free entry, now kOpening, or kNotListed when all are taken.
+size_t Claim() {
+  for (size_t i = 0; i < kEntries; ++i) {
+    int free = kFree;
+    if (entries[i].state.compare_exchange_strong(free, kOpening)) return i;
+  }
+  return kNotListed;
+}
+
+}  // namespace
+
+void RemoveFilesInFlightOnInterrupt() {
+  struct sigaction action = {};
+  action.sa_handler = OnInterrupt;
+  sigemptyset(&action.sa_mask);
+  for (const int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  for (const int sig : kSignals) {
+    struct sigaction old;
+    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    sigaction(sig, &action, nullptr);
+  }
+}
+
+int OpenInFlight(const char* path, int flags, size_t* entry) {
+  const size_t length = std::strlen(path);
+  if (length >= PATH_MAX) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  const cInterruptsBlocked blocked;
+  *entry = Claim();
+  if (*entry != kNotListed) {
+    if (ending.load()) {
+      // The handler has looked at the list and is ending the process: make
+      // nothing it would not remove, and wait for the end.
+      entries[*entry].state.store(kFree);
+      for (;;) pause();
+    }
+    std::memcpy(entries[*entry].path, path, length + 1);
+  }
+  const int fd = open(path, flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int err = errno;
+  if (*entry != kNotListed) {
+    entries[*entry].state.store(fd >= 0 ? kOpen : kFree);
+    if (fd < 0) *entry = kNotListed;
+  }
+  errno = err;
+  return fd;
+}
+
+void LandInFlight(size_t entry) {
+  if (entry != kNotListed) entries[entry].state.store(kFree);
+}
