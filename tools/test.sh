@@ -39,3 +39,6 @@ bash examples/run.sh
 
 echo "== fuzz"
 bash tools/fuzz.sh 60
+
+echo "== all passed: formatting, the tests of the normal, sanitizer and thread builds, the browser" \
+     "tests, the example and the fuzzing"
