@@ -18,8 +18,7 @@ std::string UsageText(const cProgram& program) {
 
 namespace {
 
-// Arguments 1..n of the command line; a missing last one reads as empty,
-// unless it is the output project.
+// Arguments 1..n of the command line; a missing last one reads as empty.
 // Nothing when two or more are missing, or the output project (argument 2)
 // is missing or empty: the step would run only to find nothing to save to.
 std::optional<std::vector<std::string>> TakeArguments(const cProgram& program, int argc,
