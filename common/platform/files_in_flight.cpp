@@ -48,13 +48,19 @@ extern "C" void OnInterrupt(int sig) {
   raise(sig);  // blocked while the handler runs: delivered as it returns
 }
 
+// The set of the interrupt signals.
+sigset_t Interrupts() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : kSignals) sigaddset(&set, sig);
+  return set;
+}
+
 // The interrupt signals blocked on the calling thread while it lives.
 class cInterruptsBlocked {
  public:
   cInterruptsBlocked() {
-    sigset_t block;
-    sigemptyset(&block);
-    for (const int sig : kSignals) sigaddset(&block, sig);
+    const sigset_t block = Interrupts();
     pthread_sigmask(SIG_BLOCK, &block, &saved_);
   }
   ~cInterruptsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
@@ -79,8 +85,7 @@ size_t Claim() {
 void RemoveFilesInFlightOnInterrupt() {
   struct sigaction action = {};
   action.sa_handler = OnInterrupt;
-  sigemptyset(&action.sa_mask);
-  for (const int sig : kSignals) sigaddset(&action.sa_mask, sig);
+  action.sa_mask = Interrupts();  // one handler at a time
   for (const int sig : kSignals) {
     struct sigaction old;
     if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
