@@ -1,9 +1,11 @@
 #include "common/platform/file_io.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/mman.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <streambuf>
+#include <string_view>
 #include <utility>
 
 #include "common/platform/files_in_flight.h"
@@ -165,23 +168,6 @@ std::optional<std::string> LinkTarget(const std::string& link) {
   return link.substr(0, slash + 1) + target;
 }
 
-// The file that writing to `path` would change: symbolic links are followed,
-// also to a target that does not exist yet, so that the link stays and its
-// target receives the new bytes. Nothing, with errno set, for a loop of
-// links or one that cannot be read.
-std::optional<std::string> WriteTarget(std::string path) {
-  constexpr int kMaxLinks = 40;  // as the system's own path lookup
-  for (int links = 0; links <= kMaxLinks; ++links) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-    std::optional<std::string> target = LinkTarget(path);
-    if (!target) return std::nullopt;
-    path = std::move(*target);
-  }
-  errno = ELOOP;
-  return std::nullopt;
-}
-
 // The folder of `path`, "." for a bare name.
 std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
@@ -189,23 +175,50 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Whether `folder`, the folder of the written path `given`, exists and lets
-// the process make a new file in it; false with the reason in `*error`.
-bool FolderTakesNewFiles(const std::string& given, const std::string& folder, std::string* error) {
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) {
-    *error = Describe(given, errno);
-    return false;
+// Why the symbolic link `link` (whose own status is `st`), met on the way
+// from the written path `given`, must not be followed; empty when it may be.
+// A link in /proc is an open descriptor's name (/dev/stdout leads there):
+// its text names no file of its own, or another one than the descriptor's
+// (" (deleted)"). In a sticky, world-writable folder only a link of the
+// process's own or of the folder's owner is followed, as the kernel's
+// protected-links rule does, so that no other user's link there can point a
+// save at a file of their choice.
+std::string LinkRefusal(const std::string& given, const std::string& link, const struct stat& st) {
+  const std::string folder = FolderOf(link);
+  struct statfs fs;
+  if (statfs(folder.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
+    return given + ": an open descriptor's name, not a file of its own: name the file itself";
   }
-  if (!S_ISDIR(st.st_mode)) {
-    *error = Describe(given, ENOTDIR);
-    return false;
+  struct stat dir;
+  if (stat(folder.c_str(), &dir) != 0) return "";
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  if (!shared || st.st_uid == geteuid() || st.st_uid == dir.st_uid) return "";
+  return given + ": the link " + link + " in the shared folder " + folder +
+         " belongs to another user: not followed";
+}
+
+// The file that writing to `given` would change: symbolic links are
+// followed, also to a target that does not exist yet, so that the link stays
+// and its target receives the new bytes. Nothing, with the reason in
+// `*error`, for a loop of links, one that cannot be read or one that
+// LinkRefusal refuses.
+std::optional<std::string> WriteTarget(const std::string& given, std::string* error) {
+  constexpr int kMaxLinks = 40;  // as the system's own path lookup
+  std::string path = given;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+    *error = LinkRefusal(given, path, st);
+    if (!error->empty()) return std::nullopt;
+    std::optional<std::string> target = LinkTarget(path);
+    if (!target) {
+      *error = Describe(given, errno);
+      return std::nullopt;
+    }
+    path = std::move(*target);
   }
-  if (access(folder.c_str(), W_OK | X_OK) != 0) {
-    *error = FolderRefused(given, folder, errno);
-    return false;
-  }
-  return true;
+  *error = Describe(given, ELOOP);
+  return std::nullopt;
 }
 
 // Where a write of a path lands, after its links.
@@ -216,6 +229,33 @@ struct cWriteTarget {
   struct stat st = {};  // the replaced file's, when it exists
 };
 
+// Whether the folder of `target`, the write target of the path `given`,
+// exists, lets the process make a new file in it and rename that over the
+// target; false with the reason in `*error`. A sticky folder lets only the
+// file's owner, the folder's owner or root replace a file.
+bool FolderTakesNewFile(const std::string& given, const cWriteTarget& target, std::string* error) {
+  struct stat st;
+  if (stat(target.folder.c_str(), &st) != 0) {
+    *error = Describe(given, errno);
+    return false;
+  }
+  if (!S_ISDIR(st.st_mode)) {
+    *error = Describe(given, ENOTDIR);
+    return false;
+  }
+  if (access(target.folder.c_str(), W_OK | X_OK) != 0) {
+    *error = FolderRefused(given, target.folder, errno);
+    return false;
+  }
+  const uid_t me = geteuid();
+  if (target.exists && (st.st_mode & S_ISVTX) && me != 0 && me != st.st_uid &&
+      me != target.st.st_uid) {
+    *error = FolderRefused(given, target.folder, EPERM);
+    return false;
+  }
+  return true;
+}
+
 // The target of a write to `given`, or nothing with the reason in `*error`:
 // everything that can be known without writing.
 std::optional<cWriteTarget> FindWriteTarget(const std::string& given, std::string* error) {
@@ -223,35 +263,24 @@ std::optional<cWriteTarget> FindWriteTarget(const std::string& given, std::strin
     *error = "(empty path): no file named";
     return std::nullopt;
   }
-  // Only a regular file is replaced: a device, FIFO, socket or folder there,
-  // also behind a link (/dev/stdout to a pipe), stays what it is.
-  struct stat through;
-  const bool resolves = stat(given.c_str(), &through) == 0;
-  const std::string not_regular = given + ": not a regular file";
-  if (resolves && !S_ISREG(through.st_mode)) {
-    *error = not_regular;
-    return std::nullopt;
-  }
-  std::optional<std::string> path = WriteTarget(given);
-  if (!path) {
-    *error = Describe(given, errno);
-    return std::nullopt;
-  }
+  std::optional<std::string> path = WriteTarget(given, error);
+  if (!path) return std::nullopt;
   cWriteTarget target{*path, FolderOf(*path)};
   target.exists = stat(path->c_str(), &target.st) == 0;
-  // A link whose target is no path (a pipe or a removed file behind
-  // /proc/self/fd/N) names no file that could be replaced.
-  if (target.exists != resolves || (target.exists && !S_ISREG(target.st.st_mode))) {
-    *error = not_regular;
+  // Only a regular file is replaced: a device, FIFO, socket or folder there,
+  // also behind a link, stays what it is.
+  if (target.exists && !S_ISREG(target.st.st_mode)) {
+    *error = given + ": not a regular file";
     return std::nullopt;
   }
   // Renaming would replace a file that may not be written, so such a file
-  // fails as opening it for writing would.
+  // fails as opening it for writing would; on a read-only file system it is
+  // the folder that refuses.
   if (target.exists && access(path->c_str(), W_OK) != 0) {
-    *error = Describe(given, errno);
+    *error = errno == EROFS ? FolderRefused(given, target.folder, errno) : Describe(given, errno);
     return std::nullopt;
   }
-  if (!FolderTakesNewFiles(given, target.folder, error)) return std::nullopt;
+  if (!FolderTakesNewFile(given, target, error)) return std::nullopt;
   return target;
 }
 
@@ -269,10 +298,10 @@ std::optional<std::string> RandomName() {
 
 // A new file in a folder, removed again when the owner goes unless it was
 // renamed, and listed in flight meanwhile, so an interrupt removes it too.
-// It gets the permissions an ordinary create gives (0666 less the umask),
-// without changing the umask, so threads may make them at once. Its name is
-// short, so that any name the folder takes for the target it also takes for
-// this file.
+// It is made readable and writable by its owner alone (OpenInFlight); its
+// final owner and mode are given before its first byte. Its name is short,
+// so that any name the folder takes for the target it also takes for this
+// file.
 class cTempFile {
  public:
   explicit cTempFile(const std::string& folder) {
@@ -372,15 +401,41 @@ bool WriteThrough(int fd, const std::function<bool(std::ostream&)>& write, int* 
   return written && out.good();
 }
 
-// The new file `fd` keeps the mode of the file `st` it replaces, as writing
-// into that file would have kept it, and its owner and group where the
-// process may give them (as root); otherwise it is the process's own, as
-// any new file.
-void KeepOwnerAndMode(int fd, const struct stat& st) {
-  if (fchown(fd, st.st_uid, st.st_gid) != 0) {
-    // Not permitted: an ordinary user keeps the file.
+// The mode an ordinary create gives a new file: 0666 less the umask. The
+// umask is read, not set, so threads may make files at once; where it
+// cannot be read the file stays its owner's alone.
+mode_t NewFileMode() {
+  const std::optional<std::string> status = ReadFileBytes("/proc/self/status");
+  constexpr std::string_view kUmask = "\nUmask:\t";
+  const size_t at = status ? status->find(kUmask) : std::string::npos;
+  if (at == std::string::npos) return 0600;
+  const unsigned long mask = std::strtoul(status->c_str() + at + kUmask.size(), nullptr, 8);
+  return 0666 & ~static_cast<mode_t>(mask);
+}
+
+// Gives the new file `fd` the owner and group of the file `st` it replaces,
+// where the process may: both as root, else the group alone for a member of
+// it, so that a shared folder keeps its group. A file that the process may
+// not give away stays its own, as any new file. Returns 0, or the system's
+// error number of another failure.
+int KeepOwnerAndGroup(int fd, const struct stat& st) {
+  const auto may_not = [] { return errno == EPERM || errno == EINVAL; };
+  if (fchown(fd, st.st_uid, st.st_gid) == 0) return 0;
+  if (!may_not()) return errno;
+  if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0 || may_not()) return 0;
+  return errno;
+}
+
+// Gives the new file `fd`, before its first byte, the owner, group and mode
+// of the file it replaces (`replaced`, or null for a new file, which gets
+// NewFileMode). The mode comes last, since a change of owner clears the
+// set-user-ID and set-group-ID bits. Returns 0, or the system's error number.
+int GiveOwnerAndMode(int fd, const struct stat* replaced) {
+  if (replaced != nullptr) {
+    if (const int err = KeepOwnerAndGroup(fd, *replaced)) return err;
   }
-  fchmod(fd, st.st_mode & 07777);
+  const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : NewFileMode();
+  return fchmod(fd, mode) == 0 ? 0 : errno;
 }
 
 // Makes a rename in `folder` durable. A file system that cannot sync a
@@ -406,7 +461,10 @@ bool WriteFileAtomically(const std::string& path_given,
     *error = FolderRefused(path_given, target->folder, errno);
     return false;
   }
-  if (target->exists) KeepOwnerAndMode(temp.fd(), target->st);
+  if (const int err = GiveOwnerAndMode(temp.fd(), target->exists ? &target->st : nullptr)) {
+    *error = Describe(path_given, err);
+    return false;
+  }
   int reason = 0;
   if (!WriteThrough(temp.fd(), write, &reason)) {
     *error = reason != 0 ? Describe(path_given, reason) : path_given + ": write failed";
@@ -430,6 +488,7 @@ bool WriteFileAtomically(const std::string& path_given,
 int ReplaceFile(const std::string& path, std::string_view bytes) {
   cTempFile temp(FolderOf(path));
   if (!temp.ok()) return errno;
+  if (const int err = GiveOwnerAndMode(temp.fd(), nullptr)) return err;
   if (const int err = WriteAllBytes(temp.fd(), bytes)) return err;
   if (!temp.Close() || !temp.RenameTo(path)) return errno;
   return 0;

@@ -12,29 +12,35 @@
 namespace {
 
 // A place in the list. Its thread claims it (kOpening), writes the path,
-// creates the file and marks it kOpen, all with the interrupt signals
-// blocked, so the handler never runs on a thread whose entry is kOpening:
-// it waits such an entry out on other threads and removes the kOpen files.
+// creates the file and marks it kOpen, all with the ending signals blocked,
+// so the handler never runs on a thread whose entry is kOpening: it waits
+// such an entry out on other threads and removes the kOpen files.
 enum : int { kFree, kOpening, kOpen };
 
 struct cEntry {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
 
 constexpr size_t kEntries = 64;
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The signals whose default action ends the process, but for those of a
+// fault of the program itself, which would only fault again in the handler;
+// with them the real-time signals SIGRTMIN to SIGRTMAX.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,    SIGQUIT, SIGPIPE,   SIGALRM,
+                                  SIGTERM, SIGUSR1,   SIGUSR2, SIGSTKFLT, SIGPOLL,
+                                  SIGPWR,  SIGVTALRM, SIGPROF, SIGXCPU,   SIGXFSZ};
 
 // The list is shared with the signal handler, so it is process-wide state: a
 // fixed table of lock-free atomics and plain bytes that the handler reads
 // without locks or allocation. `ending` is set once the handler runs: no
 // file is made after it has looked at the list.
-cEntry entries[kEntries];
-std::atomic<bool> ending{false};
+constinit cEntry entries[kEntries];
+constinit std::atomic<bool> ending{false};
 
-extern "C" void OnInterrupt(int sig) {
+void OnEndingSignal(int sig) {
   ending.store(true);
   for (cEntry& e : entries) {
     int state = e.state.load();
@@ -48,24 +54,25 @@ extern "C" void OnInterrupt(int sig) {
   raise(sig);  // blocked while the handler runs: delivered as it returns
 }
 
-// The set of the interrupt signals.
-sigset_t Interrupts() {
+// The set of the ending signals.
+sigset_t EndingSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (const int sig : kSignals) sigaddset(&set, sig);
+  for (const int sig : kEndingSignals) sigaddset(&set, sig);
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigaddset(&set, sig);
   return set;
 }
 
-// The interrupt signals blocked on the calling thread while it lives.
-class cInterruptsBlocked {
+// The ending signals blocked on the calling thread while it lives.
+class cEndingSignalsBlocked {
  public:
-  cInterruptsBlocked() {
-    const sigset_t block = Interrupts();
+  cEndingSignalsBlocked() {
+    const sigset_t block = EndingSignals();
     pthread_sigmask(SIG_BLOCK, &block, &saved_);
   }
-  ~cInterruptsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
-  cInterruptsBlocked(const cInterruptsBlocked&) = delete;
-  cInterruptsBlocked& operator=(const cInterruptsBlocked&) = delete;
+  ~cEndingSignalsBlocked() { pthread_sigmask(SIG_SETMASK, &saved_, nullptr); }
+  cEndingSignalsBlocked(const cEndingSignalsBlocked&) = delete;
+  cEndingSignalsBlocked& operator=(const cEndingSignalsBlocked&) = delete;
 
  private:
   sigset_t saved_;
@@ -84,11 +91,17 @@ size_t Claim() {
 
 void RemoveFilesInFlightOnInterrupt() {
   struct sigaction action = {};
-  action.sa_handler = OnInterrupt;
-  action.sa_mask = Interrupts();  // one handler at a time
-  for (const int sig : kSignals) {
+  action.sa_handler = OnEndingSignal;
+  // The other ending signals wait while the handler runs on this thread, so
+  // it never starts again on top of itself; other threads may run it at the
+  // same time, which is harmless.
+  action.sa_mask = EndingSignals();
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     struct sigaction old;
-    if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler == SIG_IGN) continue;
+    if (!sigismember(&action.sa_mask, sig) || sigaction(sig, nullptr, &old) != 0 ||
+        old.sa_handler != SIG_DFL) {
+      continue;
+    }
     sigaction(sig, &action, nullptr);
   }
 }
@@ -99,7 +112,7 @@ int OpenInFlight(const char* path, int flags, size_t* entry) {
     errno = ENAMETOOLONG;
     return -1;
   }
-  const cInterruptsBlocked blocked;
+  const cEndingSignalsBlocked blocked;
   *entry = Claim();
   if (*entry != kNotListed) {
     if (ending.load()) {
@@ -110,7 +123,7 @@ int OpenInFlight(const char* path, int flags, size_t* entry) {
     }
     std::memcpy(entries[*entry].path, path, length + 1);
   }
-  const int fd = open(path, flags | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  const int fd = open(path, flags | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   const int err = errno;
   if (*entry != kNotListed) {
     entries[*entry].state.store(fd >= 0 ? kOpen : kFree);

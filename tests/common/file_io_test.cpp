@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -168,8 +171,10 @@ TEST_F(FileIoTest, SaveReplacesOnlyRegularFilesAndFollowsLinks) {
 }
 
 // What the save refuses, the check before the work refuses with the same
-// text, and neither writes anything: among them a link whose target is no
-// path (a pipe, a removed file behind /proc/self/fd).
+// text, and neither writes anything. Among them are the names of open
+// descriptors, whatever is behind them: a pipe, a file open for appending
+// (a log that the save would replace), a removed file whose link text names
+// another file beside it ("gone (deleted)").
 TEST_F(FileIoTest, CheckRefusesWhatTheSaveRefusesWithTheSameText) {
   fs::create_directory(Path("folder"));
   ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
@@ -177,17 +182,31 @@ TEST_F(FileIoTest, CheckRefusesWhatTheSaveRefusesWithTheSameText) {
   fs::create_symlink("loop", Path("loop"));
   int pipe_ends[2];
   ASSERT_EQ(pipe(pipe_ends), 0);
-  WriteFile("removed", "bytes");
-  const int removed = open(Path("removed").c_str(), O_RDONLY | O_CLOEXEC);
+  WriteFile("log", "earlier lines");
+  const int log = open(Path("log").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  ASSERT_GE(log, 0);
+  WriteFile("gone", "bytes");
+  WriteFile("gone (deleted)", "another file");
+  const int removed = open(Path("gone").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(removed, 0);
-  ASSERT_EQ(unlink(Path("removed").c_str()), 0);
-  const std::string pipe_link = "/proc/self/fd/" + std::to_string(pipe_ends[1]);
-  const std::string removed_link = "/proc/self/fd/" + std::to_string(removed);
+  ASSERT_EQ(unlink(Path("gone").c_str()), 0);
+  const std::string fd_names[] = {
+      "/proc/self/fd/" + std::to_string(pipe_ends[1]),
+      "/proc/self/fd/" + std::to_string(log),
+      "/dev/fd/" + std::to_string(log),
+      "/proc/self/fd/" + std::to_string(removed),
+      "/dev/stdout",
+  };
+  const std::string descriptor =
+      ": an open descriptor's name, not a file of its own: name the file itself";
   const std::pair<std::string, std::string> cases[] = {
       {Path("folder"), Path("folder") + ": not a regular file"},
       {Path("fifo"), Path("fifo") + ": not a regular file"},
-      {pipe_link, pipe_link + ": not a regular file"},
-      {removed_link, removed_link + ": not a regular file"},
+      {fd_names[0], fd_names[0] + descriptor},
+      {fd_names[1], fd_names[1] + descriptor},
+      {fd_names[2], fd_names[2] + descriptor},
+      {fd_names[3], fd_names[3] + descriptor},
+      {fd_names[4], fd_names[4] + descriptor},
       {Path("loop"), Path("loop") + ": Too many levels of symbolic links"},
       {Path("missing/p.qmp"), Path("missing/p.qmp") + ": No such file or directory"},
       {Path("file/p.qmp"), Path("file/p.qmp") + ": Not a directory"},
@@ -203,21 +222,27 @@ TEST_F(FileIoTest, CheckRefusesWhatTheSaveRefusesWithTheSameText) {
   }
   close(pipe_ends[0]);
   close(pipe_ends[1]);
+  close(log);
   close(removed);
   std::string error;
   EXPECT_TRUE(CheckWriteTarget(Path("new.qmp"), &error)) << error;
-  EXPECT_EQ(Files(), (std::vector<std::string>{"fifo", "file", "folder", "loop"}));
+  EXPECT_EQ(Files(),
+            (std::vector<std::string>{"fifo", "file", "folder", "gone (deleted)", "log", "loop"}));
+  EXPECT_EQ(ReadFile("log"), "earlier lines");
+  EXPECT_EQ(ReadFile("gone (deleted)"), "another file");
 }
 
 // New files, saved projects and pages alike, get 0666 less the umask; a
-// save over a file keeps its mode and, as root, its owner and group.
+// save over a file keeps its mode and, as root, its owner and group. The
+// set-user-ID and set-group-ID bits stay too, though a change of owner
+// clears them: the mode is given after the owner.
 TEST_F(FileIoTest, NewFilesGetTheUmasksModeAndASaveKeepsModeAndOwner) {
   WriteFile("old.qmp", "old");
-  ASSERT_EQ(chmod(Path("old.qmp").c_str(), 0604), 0);
   const bool root = geteuid() == 0;
   if (root) {
     ASSERT_EQ(chown(Path("old.qmp").c_str(), 65534, 65534), 0);
   }
+  ASSERT_EQ(chmod(Path("old.qmp").c_str(), 06754), 0);
   const mode_t saved_umask = umask(027);
   std::string error;
   EXPECT_TRUE(WriteFileAtomically(Path("new.qmp"), kWriteNew, &error)) << error;
@@ -232,7 +257,7 @@ TEST_F(FileIoTest, NewFilesGetTheUmasksModeAndASaveKeepsModeAndOwner) {
   EXPECT_EQ(stat_of("new.qmp").st_mode & 07777, 0640u);
   EXPECT_EQ(stat_of("page.html").st_mode & 07777, 0640u);
   const struct stat old = stat_of("old.qmp");
-  EXPECT_EQ(old.st_mode & 07777, 0604u);
+  EXPECT_EQ(old.st_mode & 07777, 06754u);
   EXPECT_EQ(ReadFile("old.qmp"), "new");
   if (root) {
     EXPECT_EQ(old.st_uid, 65534u);
@@ -240,17 +265,14 @@ TEST_F(FileIoTest, NewFilesGetTheUmasksModeAndASaveKeepsModeAndOwner) {
   }
 }
 
-// What `f` returns when run as the user and group 65534 ("nobody"), in a
-// child process; only root may switch.
-std::string RunAsNobody(const std::function<std::string()>& f) {
+// What `f` returns when run in a child process.
+std::string RunInChild(const std::function<std::string()>& f) {
   int ends[2];
   if (pipe(ends) != 0) return "no pipe";
   const pid_t pid = fork();
   if (pid == 0) {
     close(ends[0]);
-    const bool switched = setgroups(0, nullptr) == 0 && setresgid(65534, 65534, 65534) == 0 &&
-                          setresuid(65534, 65534, 65534) == 0;
-    WriteAllBytes(ends[1], switched ? f() : "cannot switch to nobody");
+    WriteAllBytes(ends[1], f());
     _exit(0);
   }
   close(ends[1]);
@@ -262,21 +284,35 @@ std::string RunAsNobody(const std::function<std::string()>& f) {
   return text;
 }
 
+// Makes the calling process the user `uid` with the group `gid` and the
+// further groups `groups`; only root may.
+bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
+  return setgroups(groups.size(), groups.data()) == 0 && setresgid(gid, gid, gid) == 0 &&
+         setresuid(uid, uid, uid) == 0;
+}
+
+// What `f` returns when run as the user and group 65534 ("nobody"), in a
+// child process; only root may switch.
+std::string RunAsNobody(const std::function<std::string()>& f) {
+  return RunInChild([&f] { return BecomeUser(65534, 65534) ? f() : "cannot switch to nobody"; });
+}
+
 // A folder that refuses the new file is named as the reason, though the
-// file itself may be written: a read-only folder (found by the check before
-// the work), and a sticky folder whose file belongs to another user (found
-// when the new file replaces it).
+// file itself may be written, and the check before the work finds it: a
+// read-only folder, and a sticky folder whose file belongs to another user
+// (but for the folder's owner, who may replace any file there).
 TEST_F(FileIoTest, AFolderThatRefusesTheNewFileIsNamed) {
   if (geteuid() != 0) GTEST_SKIP() << "runs the save as another user, which needs root";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
   struct Case {
     const char* folder;
     mode_t mode;
-    bool check_refuses;
-    std::string reason;
+    uid_t folder_owner;
+    std::string reason;  // empty: saved
   } cases[] = {
-      {"read-only", 0555, true, "Permission denied"},
-      {"sticky", 01777, false, "Operation not permitted"},
+      {"read-only", 0555, 0, "Permission denied"},
+      {"sticky", 01777, 0, "Operation not permitted"},
+      {"sticky-own", 01777, 65534, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -285,6 +321,7 @@ TEST_F(FileIoTest, AFolderThatRefusesTheNewFileIsNamed) {
     ASSERT_TRUE(fs::create_directory(folder));
     WriteFile(std::string(c.folder) + "/p.qmp", "old");
     ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    ASSERT_EQ(chown(folder.c_str(), c.folder_owner, 0), 0);
     ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
     const std::string errors = RunAsNobody([&file] {
       std::string check_error, save_error;
@@ -292,11 +329,174 @@ TEST_F(FileIoTest, AFolderThatRefusesTheNewFileIsNamed) {
       WriteFileAtomically(file, kWriteNew, &save_error);
       return check_error + "|" + save_error;
     });
-    const std::string want = file + ": the folder " + folder + " refused the new file: " + c.reason;
-    EXPECT_EQ(errors, (c.check_refuses ? want : "") + "|" + want);
-    EXPECT_EQ(ReadFile(std::string(c.folder) + "/p.qmp"), "old");
+    const std::string want =
+        c.reason.empty() ? ""
+                         : file + ": the folder " + folder + " refused the new file: " + c.reason;
+    EXPECT_EQ(errors, want + "|" + want);
+    EXPECT_EQ(ReadFile(std::string(c.folder) + "/p.qmp"), c.reason.empty() ? "new" : "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
   }
+}
+
+// A symbolic link is followed only where the kernel's protected-links rule
+// follows it, whatever the system's setting: in a sticky, world-writable
+// folder only a link of the process's user or of the folder's owner. Root
+// saving through another user's link there would replace a file of that
+// user's choice.
+TEST_F(FileIoTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "gives links and folders to another user, which needs root";
+  struct Case {
+    const char* folder;
+    mode_t mode;
+    uid_t folder_owner;
+    uid_t link_owner;
+    bool followed;
+  } cases[] = {
+      {"shared", 01777, 0, 65534, false},
+      {"shared-own-link", 01777, 0, 0, true},
+      {"shared-owners-link", 01777, 65534, 65534, true},
+      {"not-sticky", 0777, 0, 65534, true},
+      {"sticky-group", 01775, 0, 65534, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    WriteFile("victim", "victim");
+    const std::string folder = Path(c.folder);
+    const std::string link = folder + "/out.qmp";
+    ASSERT_TRUE(fs::create_directory(folder));
+    fs::create_symlink(Path("victim"), link);
+    ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+    ASSERT_EQ(chown(folder.c_str(), c.folder_owner, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    std::string check_error, save_error;
+    const bool checked = CheckWriteTarget(link, &check_error);
+    const bool saved = WriteFileAtomically(link, kWriteNew, &save_error);
+    EXPECT_EQ(checked, c.followed);
+    EXPECT_EQ(saved, c.followed);
+    const std::string want = c.followed ? ""
+                                        : link + ": the link " + link + " in the shared folder " +
+                                              folder + " belongs to another user: not followed";
+    EXPECT_EQ(check_error, want);
+    EXPECT_EQ(save_error, want);
+    EXPECT_EQ(ReadFile("victim"), c.followed ? "new" : "victim");
+    EXPECT_TRUE(fs::is_symlink(link));
+  }
+}
+
+// In a shared folder of a group, a member of the group who saves another
+// member's project keeps the file's group, though not its owner, so the
+// other member can save it again.
+TEST_F(FileIoTest, AMemberOfTheFilesGroupKeepsTheGroup) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the saves as other users, which needs root";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string folder = Path("shared");
+  const std::string file = folder + "/p.qmp";
+  ASSERT_TRUE(fs::create_directory(folder));
+  ASSERT_EQ(chown(folder.c_str(), 0, 2000), 0);
+  ASSERT_EQ(chmod(folder.c_str(), 0775), 0);
+  WriteFile("shared/p.qmp", "old");
+  ASSERT_EQ(chown(file.c_str(), 1000, 2000), 0);
+  ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+  const auto save_as = [&file](uid_t uid) {
+    return RunInChild([&file, uid] {
+      if (!BecomeUser(uid, uid, {2000})) return std::string("cannot switch users");
+      std::string error;
+      return WriteFileAtomically(file, kWriteNew, &error) ? std::string("saved") : error;
+    });
+  };
+  EXPECT_EQ(save_as(1001), "saved");
+  struct stat st;
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_EQ(st.st_gid, 2000u);
+  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(save_as(1000), "saved");
+}
+
+// No other user can open a new file while it is written, even one who
+// watches the folder and opens each new file as it appears: it is made
+// readable by its owner alone and gets the old file's owner and mode (here
+// root's 0600) before its first byte.
+TEST_F(FileIoTest, NoOneElseOpensTheNewFileOfAPrivateSave) {
+  if (geteuid() != 0) GTEST_SKIP() << "watches the save as another user, which needs root";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  WriteFile("p.qmp", "old");
+  ASSERT_EQ(chmod(Path("p.qmp").c_str(), 0600), 0);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  // The watcher counts the new files it could open until "done" appears.
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(ready[0]);
+    const int watch = inotify_init1(IN_CLOEXEC);
+    if (!BecomeUser(65534, 65534) || watch < 0 ||
+        inotify_add_watch(watch, dir_.c_str(), IN_CREATE) < 0) {
+      _exit(100);
+    }
+    WriteAllBytes(ready[1], "r");
+    int opened = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (;;) {
+      const ssize_t n = read(watch, buffer, sizeof buffer);
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        const std::string name = event->len > 0 ? event->name : "";
+        if (name == "done") _exit(std::min(opened, 99));
+        const int fd = open((dir_ / name).c_str(), O_RDONLY);
+        if (fd >= 0) {
+          ++opened;
+          close(fd);
+        }
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+  }
+  close(ready[1]);
+  char byte;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+  close(ready[0]);
+  const std::string project(1 << 20, 'p');
+  for (int i = 0; i < 40; ++i) {
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(
+        Path("p.qmp"), [&project](std::ostream& out) { return static_cast<bool>(out << project); },
+        &error))
+        << error;
+  }
+  WriteFile("done", "");
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "new files the watcher opened (100: it could not start)";
+}
+
+// On a read-only file system the folder refuses the new file, and the
+// message names it, as for the other refusals.
+TEST_F(FileIoTest, AReadOnlyFileSystemIsNamedAsTheFolder) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounts a file system, which needs root";
+  const std::string folder = Path("ro");
+  const std::string file = folder + "/p.qmp";
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string errors = RunInChild([&folder, &file] {
+    // A mount of this child's own, gone with it.
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
+      return std::string("skip");
+    }
+    std::ofstream(file) << "old";
+    if (mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) {
+      return std::string("skip");
+    }
+    std::string check_error, save_error;
+    CheckWriteTarget(file, &check_error);
+    WriteFileAtomically(file, kWriteNew, &save_error);
+    return check_error + "|" + save_error;
+  });
+  if (errors == "skip") GTEST_SKIP() << "no mount of a file system of its own here";
+  const std::string want =
+      file + ": the folder " + folder + " refused the new file: Read-only file system";
+  EXPECT_EQ(errors, want + "|" + want);
 }
 
 // A replaced file is never written through: a link at its name (symbolic,

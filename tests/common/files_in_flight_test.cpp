@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -17,6 +19,13 @@ namespace fs = std::filesystem;
 
 using FilesInFlightTest = TempFolderTest;
 
+// A signal whose default dumps core (SIGQUIT, SIGXCPU) ends the process
+// without writing one.
+void NoCoreDumps() {
+  struct rlimit none = {};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
 // Makes `path` in flight and closes it; the file stays listed.
 void MakeInFlight(const std::string& path) {
   size_t entry = kNotListed;
@@ -25,15 +34,19 @@ void MakeInFlight(const std::string& path) {
   close(fd);
 }
 
-// An interrupt removes the files still in flight, not those already renamed
-// to their names, and ends the process by the same signal.
-TEST_F(FilesInFlightTest, AnInterruptRemovesTheFilesInFlightAndEndsByTheSignal) {
-  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+// A signal that ends the process removes the files still in flight, not
+// those already renamed to their names, and ends the process by the same
+// signal: Ctrl-C and Ctrl-\ (SIGQUIT), a reader that went away, a timer, a user's
+// signal, a CPU limit, a real-time signal.
+TEST_F(FilesInFlightTest, AnEndingSignalRemovesTheFilesInFlightAndEndsByTheSignal) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                        SIGXCPU, SIGRTMIN + 1}) {
     SCOPED_TRACE(strsignal(sig));
     const std::string in_flight = Path(".qm-new");
     const std::string landed = Path("landed");
     EXPECT_EXIT(
         {
+          NoCoreDumps();
           std::signal(sig, SIG_DFL);
           RemoveFilesInFlightOnInterrupt();
           size_t entry = kNotListed;
@@ -64,6 +77,21 @@ TEST_F(FilesInFlightTest, AnIgnoredSignalStaysIgnored) {
         _exit(fs::exists(in_flight) ? 0 : 92);
       },
       testing::ExitedWithCode(0), "");
+}
+
+// A new file is its owner's alone, whatever the umask allows, until its
+// owner gives it its final mode.
+TEST_F(FilesInFlightTest, ANewFileIsItsOwnersAlone) {
+  const mode_t saved_umask = umask(0);
+  size_t entry = kNotListed;
+  const int fd = OpenInFlight(Path(".qm-new").c_str(), O_WRONLY, &entry);
+  umask(saved_umask);
+  ASSERT_GE(fd, 0);
+  struct stat st;
+  ASSERT_EQ(fstat(fd, &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  close(fd);
+  LandInFlight(entry);
 }
 
 // A name that is taken is never listed, so an interrupt cannot remove a file

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Interrupts QM_PathReduce while it saves a large project (SIGTERM, SIGINT,
-# SIGHUP, each at several delays) and QM_NetPages while it writes its pages
-# (SIGTERM). The program must end by the signal and leave no new file
+# SIGHUP, each at several delays; SIGQUIT, SIGPIPE, SIGALRM and SIGUSR1 at
+# one) and QM_NetPages while it writes its pages (SIGTERM). The program must end by the signal and leave no new file
 # (".qm-...") behind; the project holds its old bytes or the complete new
 # ones, and every page there is whole. A signal that is ignored when the
 # program starts stays ignored: the program completes.
@@ -120,22 +120,35 @@ new_project() {
   cp "$work/old.qmp" "$save/big.qmp"
 }
 
+# interrupt_save SIGNAL DELAY: QM_PathReduce saving big.qmp over itself gets
+# SIGNAL DELAY seconds after its new file appeared.
+interrupt_save() {
+  label="QM_PathReduce, SIG$1 $2 s into the save"
+  new_project
+  start --default-signal="$ending" "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp"
+  interrupt "$1" "$2" "$save/.qm-*" || return
+  expect_exit "$(signal_status "$1")"
+  expect_no_new_files "$save"
+  cmp -s "$save/big.qmp" "$work/old.qmp" || cmp -s "$save/big.qmp" "$work/new.qmp" ||
+    fail "big.qmp holds neither the old nor the new bytes"
+}
+
+# Every signal here ends a program by default; SIGQUIT dumps no core here.
+ending=HUP,INT,TERM,QUIT,PIPE,ALRM,USR1
+ulimit -c 0
 for sig in TERM INT HUP; do
   for delay in 0 0.05 0.12; do
-    label="QM_PathReduce, SIG$sig ${delay} s into the save"
-    new_project
-    start --default-signal=HUP,INT,TERM "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp"
-    interrupt "$sig" "$delay" "$save/.qm-*" || continue
-    expect_exit "$(signal_status "$sig")"
-    expect_no_new_files "$save"
-    cmp -s "$save/big.qmp" "$work/old.qmp" || cmp -s "$save/big.qmp" "$work/new.qmp" ||
-      fail "big.qmp holds neither the old nor the new bytes"
+    interrupt_save "$sig" "$delay"
   done
+done
+# Ctrl-\, a reader that went away, a timer, a user's signal.
+for sig in QUIT PIPE ALRM USR1; do
+  interrupt_save "$sig" 0
 done
 
 label="QM_PathReduce, SIGHUP ignored from the start"
 new_project
-start --ignore-signal=HUP --default-signal=INT,TERM "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp"
+start --ignore-signal=HUP --default-signal=INT,TERM,QUIT,PIPE,ALRM,USR1 "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp"
 if interrupt HUP 0 "$save/.qm-*"; then
   expect_exit 0
   expect_no_new_files "$save"
@@ -149,7 +162,7 @@ for delay in 0 0.01 0.05; do
   label="QM_NetPages, SIGTERM ${delay} s into the pages"
   rm -rf "$out"
   mkdir -p "$out/pages"
-  start --default-signal=HUP,INT,TERM "$bin/QM_NetPages" "$work/nets.qmp" "$out/np.qmp" "$out/pages/"
+  start --default-signal="$ending" "$bin/QM_NetPages" "$work/nets.qmp" "$out/np.qmp" "$out/pages/"
   interrupt TERM "$delay" "$out/pages/EachDevice_*" || continue
   expect_exit "$(signal_status TERM)"
   expect_no_new_files "$out"
