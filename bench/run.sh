@@ -19,8 +19,12 @@
 #               imports make of the board, each beside the round trip of the
 #               project it reads, with the number of paths each appends
 # It prints a table and PASS or FAIL for each target, then times the imports
-# on the real boards of ../shared/boards. --core measures only copy, round
-# trip and reduce; --cpus runs every measured command under taskset -c LIST.
+# on the real boards in BOARDS_DIR (report only): a folder the user sets that
+# holds a folder per board with its board.net and bom.csv, such as the two
+# public boards of bench/boards/run.sh, which Quillmark does not ship; unset,
+# or without such a folder, those rows are skipped with a line saying why.
+# --core measures only copy, round trip and reduce; --cpus runs every
+# measured command under taskset -c LIST.
 # --netpages measures QM_NetPages after the whole chain instead
 # (bench/netpages.sh; default 10000 pins, paths twice the pins).
 # Exit code 1 when a target fails.
@@ -33,7 +37,11 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=${BUILD_DIR:-$repo/build-bench}
 out_dir=${OUT_DIR:-$repo/bench/out}
-boards_dir=${BOARDS_DIR:-$repo/../shared/boards}
+boards_dir=${BOARDS_DIR:-}
+case $boards_dir in
+  "" | /*) ;;
+  *) boards_dir=$PWD/$boards_dir ;;  # the measurements run in other folders
+esac
 pins=""
 paths=""
 runs=3
@@ -437,17 +445,26 @@ real_board() {  # folder
   fi
 }
 
-if [ -n "${have[QM_NetImport]:-}${have[QM_BomToUnits]:-}" ] && [ -d "$boards_dir" ]; then
-  echo
-  echo "Real boards ($boards_dir):" | tee -a "$out_dir/results.txt"
+# The board folders in BOARDS_DIR: those that hold a netlist and a table.
+boards=()
+if [ -n "$boards_dir" ] && [ -d "$boards_dir" ]; then
   for src in "$boards_dir"/*/; do
-    [ -f "$src/board.net" ] && real_board "${src%/}" | tee -a "$out_dir/results.txt"
+    [ -f "$src/board.net" ] && [ -f "$src/bom.csv" ] && boards+=("${src%/}")
   done
-else
-  echo
-  echo "Real boards: skipped (neither QM_NetImport nor QM_BomToUnits is measured)" |
-    tee -a "$out_dir/results.txt"
 fi
+echo
+if [ -z "${have[QM_NetImport]:-}${have[QM_BomToUnits]:-}" ]; then
+  echo "Real boards: skipped (neither QM_NetImport nor QM_BomToUnits is measured)"
+elif [ -z "$boards_dir" ]; then
+  echo "Real boards: skipped (BOARDS_DIR is not set; see bench/README.md, Real boards)"
+elif [ ${#boards[@]} -eq 0 ]; then
+  echo "Real boards: skipped (BOARDS_DIR $boards_dir holds no folder with board.net and bom.csv)"
+else
+  echo "Real boards ($boards_dir):"
+  for src in "${boards[@]}"; do
+    real_board "$src"
+  done
+fi | tee -a "$out_dir/results.txt"
 
 echo
 echo "results: $out_dir/results.txt; logs: $log_dir"
