@@ -2,15 +2,24 @@
 # Runs examples/chain.sh on a copy of the demo board. A good run replaces the
 # project, the log and the pages of the run before and nothing else in its
 # folder; a wrong input name, programs that are not built, a program that
-# fails and an interrupt leave the results of the run before as they were.
+# fails, an OUT_FOLDER that cannot take the results, a full disk, a replace
+# that fails half way and an interrupt leave the results of the run before
+# as they were. Operands are used as given, two runs into one folder wait
+# for each other, and a user who may write OUT_FOLDER but not its parent
+# gets the results there. (Signals to the whole process group, at random
+# moments, are those of chain_interrupt_test.sh.)
 #
 #   chain_test.sh BIN_DIR SOURCE_DIR
+#
+# The cases of another user (65534) run only as root, and the full disk
+# only where a tmpfs can be mounted.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 chain=$src/examples/chain.sh
 work=$(cd "$(mktemp -d)" && pwd -P)
-trap 'rm -rf "$work"' EXIT
+disk=$work/disk
+trap 'if mountpoint -q "$disk"; then umount "$disk"; fi; rm -rf "$work"' EXIT
 cp -R "$src/examples/demo-board" "$work/board"
 cd "$work/board" || exit 1
 out=$work/out
@@ -18,44 +27,62 @@ demo=(board.net bom.csv DEMO pins.qmx)
 
 status=0
 fail() { echo "FAIL: $*" >&2; status=1; }
-# chain BIN_DIR ARGS...: runs the chain into OUT_FOLDER; sets code.
+# chain BIN_DIR ARGS...: runs the chain (through the command in the array
+# as, when set); sets code.
+as=()
 chain() {
   local programs=$1
   shift
   code=0
-  BIN_DIR=$programs bash "$chain" "$@" </dev/null >"$work/stdout" 2>"$work/stderr" || code=$?
+  BIN_DIR=$programs "${as[@]}" bash "$chain" "$@" </dev/null >"$work/stdout" 2>"$work/stderr" || code=$?
 }
-# Every folder and file of OUT_FOLDER with the checksum of each file.
-snapshot() { (cd "$out" && find . -type d | sort && find . -type f -exec sha256sum {} + | sort -k2); }
-no_new_folder_left() {
-  if [ -n "$(find "$work" -maxdepth 1 -name 'out.new-*')" ]; then fail "$1: a new folder is left beside OUT_FOLDER"; fi
+# snapshot [FOLDER]: every folder and file of FOLDER (default OUT_FOLDER),
+# hidden ones too, with the checksum of each file.
+snapshot() { (cd "${1:-$out}" && find . -type d | sort && find . -type f -exec sha256sum {} + | sort -k2); }
+# no_run_folder_left NAME [FOLDER]: no run folder inside FOLDER (default
+# OUT_FOLDER) or beside it.
+no_run_folder_left() {
+  local folder=${2:-$out}
+  if [ -n "$(find "$folder" "${folder%/*}" -maxdepth 1 \( -name '.chain-*' -o -name "${folder##*/}.new-*" \))" ]; then
+    fail "$1: a run folder is left"
+  fi
 }
-# fake_bin FOLDER COMMANDS: the real programs, but QM_TraceSig runs COMMANDS.
-fake_bin() {
-  mkdir "$1"
-  ln -s "$bin"/QM_* "$1/"
-  rm "$1/QM_TraceSig"
-  printf '#!/bin/sh\n%s\n' "$2" >"$1/QM_TraceSig"
-  chmod +x "$1/QM_TraceSig"
+# remove_kept_folder NAME FOLDER: the run's folder that the message names as
+# kept must be inside FOLDER; it is removed.
+remove_kept_folder() {
+  local kept
+  kept=$(sed -n 's/.* are in \(.*\)\/$/\1/p' "$work/stderr")
+  case $kept in
+    "$2"/.chain-??????) rm -rf "$kept" ;;
+    *) fail "$1: the message names no run folder kept in $2: $(cat "$work/stderr")" ;;
+  esac
 }
+# has_results NAME FOLDER: the run succeeded and its results are in FOLDER.
+has_results() {
+  [ "$code" = 0 ] || fail "$1: exit $code: $(tail -n 3 "$work/stderr")"
+  awk -f "$src/examples/verdicts.awk" "$2/project.qmp" 2>/dev/null | cmp -s - verdicts.txt ||
+    fail "$1: the verdicts of the project in $2 are not those of verdicts.txt"
+  [ -e "$2/pages/EachDevice_DEMO.VIN.html" ] || fail "$1: no pages in $2"
+}
+# shellcheck source=fake_bin.sh
+source "$src/tests/scripts/fake_bin.sh"
 
 # A good run, into a folder that holds a file of the user's own.
 mkdir "$out"
 echo "my notes" >"$out/notes.txt"
 chain "$bin" --cons extra-cons.qmx "$out" "${demo[@]}"
-[ $code = 0 ] || fail "good run: exit $code: $(tail -n 3 "$work/stderr")"
+has_results "good run" "$out"
 expected="QM_NetImport QM_BomToUnits QM_ExtToUnits QM_ExtToUnits QM_ExtToCons QM_TraceGnd"
 expected+=" QM_TraceVcc QM_TraceSig QM_PathReduce QM_PowerEval QM_NetPages"
 [ "$(awk '{ print $1 }' "$work/stdout" | xargs)" = "$expected" ] ||
   fail "good run: the lines per program are $(cat "$work/stdout")"
-awk -f "$src/examples/verdicts.awk" "$out/project.qmp" | cmp -s - verdicts.txt ||
-  fail "good run: the project's verdicts are not those of verdicts.txt"
+[ ! -s "$work/stderr" ] || fail "good run: it says $(cat "$work/stderr")"
 grep -q '^== QM_NetPages' "$out/run.log" || fail "good run: run.log lacks QM_NetPages"
-for page in EachDevice_DEMO.VIN.html style1.css IMAGES; do
+for page in style1.css IMAGES; do
   [ -e "$out/pages/$page" ] || fail "good run: pages/$page is missing"
 done
 [ "$(cat "$out/notes.txt")" = "my notes" ] || fail "good run: the user's file was changed"
-no_new_folder_left "good run"
+no_run_folder_left "good run"
 
 # A second good run gives the same project and replaces the pages whole.
 cp "$out/project.qmp" "$work/first.qmp"
@@ -66,41 +93,160 @@ cmp -s "$work/first.qmp" "$out/project.qmp" || fail "second run: another project
 [ ! -e "$out/pages/stale.html" ] || fail "second run: a page of the run before is left"
 [ -e "$out/pages/EachDevice_DEMO.VIN.html" ] || fail "second run: no pages"
 [ -e "$out/notes.txt" ] || fail "second run: the user's file is gone"
-no_new_folder_left "second run"
+no_run_folder_left "second run"
 
 # Runs that must leave OUT_FOLDER as it was: the programs' folder, the exit
 # code, what standard error must say (fields split by ';'), the arguments.
+# Exit 2 means that nothing ran; a failed run keeps its folder inside
+# OUT_FOLDER, where the message says.
 mkdir "$work/empty"
 fake_bin "$work/failing" 'echo "QM_TraceSig: the disk is full" >&2; exit 3'
+echo "my file" >"$work/afile"
 before=$(snapshot)
 while IFS='|' read -r name programs expected_code messages args; do
   read -ra args <<<"$args"
-  chain "$programs" "$out" "${args[@]}"
+  chain "$programs" "${args[@]}"
   [ "$code" = "$expected_code" ] || fail "$name: exit $code, not $expected_code"
   IFS=';' read -ra messages <<<"$messages"
   for message in "${messages[@]}"; do
     grep -qF -- "$message" "$work/stderr" || fail "$name: no \"$message\" in: $(cat "$work/stderr")"
   done
-  [ "$(snapshot)" = "$before" ] || fail "$name: OUT_FOLDER was changed"
+  if [ "$code" = 2 ] && [ -s "$work/stdout" ]; then fail "$name: a program ran"; fi
   if [ "$name" = "failing program" ]; then
     # The failed run's log stays where the message says, with the program's line.
     log=$(sed -n 's/^QM_TraceSig failed with exit code 3; the end of \(.*\):$/\1/p' "$work/stderr")
     case $log in
-      "$work"/out.new-*/run.log) grep -q "the disk is full" "$log" || fail "$name: $log lacks the program's line"
-                                rm -rf "$(dirname "$log")" ;;
-      *) fail "$name: the message names no log beside OUT_FOLDER: $log" ;;
+      "$out"/.chain-*/run.log) grep -q "the disk is full" "$log" || fail "$name: $log lacks the program's line" ;;
+      *) fail "$name: the message names no log in OUT_FOLDER: $log" ;;
     esac
+    remove_kept_folder "$name" "$out"
   fi
-  no_new_folder_left "$name"
+  [ "$(snapshot)" = "$before" ] || fail "$name: OUT_FOLDER was changed"
+  no_run_folder_left "$name"
 done <<EOF
-typo in the netlist's name|$bin|2|board.nte does not exist (looked in $PWD)|board.nte bom.csv DEMO pins.qmx
-programs not built|$work/empty|2|programs are not built;cmake -S $src -B $src/build;cmake --build $src/build|${demo[*]}
-failing program|$work/failing|3|QM_TraceSig failed with exit code 3;QM_TraceSig: the disk is full;$out was left as it was|${demo[*]}
+typo in the netlist's name|$bin|2|board.nte does not exist (looked in $PWD)|$out board.nte bom.csv DEMO pins.qmx
+programs not built|$work/empty|2|programs are not built;cmake -S $src -B $src/build -DQM_BUILD_TESTS=OFF;cmake --build $src/build|$out ${demo[*]}
+failing program|$work/failing|1|QM_TraceSig failed with exit code 3;QM_TraceSig: the disk is full;$out was left as it was|$out ${demo[*]}
+OUT_FOLDER is a file|$bin|2|the output folder $work/afile exists and is not a folder|$work/afile ${demo[*]}
+OUT_FOLDER cannot be made|$bin|2|the output folder $work/afile/out cannot be made|$work/afile/out ${demo[*]}
 EOF
+[ "$(cat "$work/afile")" = "my file" ] || fail "OUT_FOLDER is a file: the file was changed"
+
+# A full disk when the run writes its first file: a failed step.
+mkdir "$disk"
+if mount -t tmpfs -o size=512k tmpfs "$disk" 2>/dev/null; then
+  mkdir -p "$disk/out/pages"
+  echo "old project" >"$disk/out/project.qmp"
+  echo "old page" >"$disk/out/pages/old.html"
+  head -c 1M /dev/zero >"$disk/filler" 2>/dev/null
+  before=$(snapshot "$disk/out")
+  chain "$bin" "$disk/out" "${demo[@]}"
+  [ $code = 1 ] || fail "full disk: exit $code, not 1"
+  for message in "the new project $disk/out/.chain-" "cannot be written" "$disk/out was left as it was"; do
+    grep -qF -- "$message" "$work/stderr" || fail "full disk: no \"$message\" in: $(cat "$work/stderr")"
+  done
+  remove_kept_folder "full disk" "$disk/out"
+  [ "$(snapshot "$disk/out")" = "$before" ] || fail "full disk: OUT_FOLDER was changed"
+  umount "$disk"
+else
+  echo "chain_test: no tmpfs can be mounted; the full disk is not tried"
+fi
+
+# Operands are used as given, from the folder the script runs in: an
+# OUT_FOLDER whose name ends in a newline is not the folder without it, names
+# that begin with "-" are files, and an exported CDPATH changes nothing.
+mkdir -p "$work/victim/pages" "$work/elsewhere/cd-out"
+echo "mine" >"$work/victim/pages/mine.html"
+echo "the victim's" >"$work/victim/project.qmp"
+echo "not for the chain" >"$work/elsewhere/cd-out/keep.txt"
+victim=$(snapshot "$work/victim")
+elsewhere=$(snapshot "$work/elsewhere")
+chain "$bin" --cons extra-cons.qmx $'../victim\n' "${demo[@]}"
+has_results "OUT_FOLDER ending in a newline" "$work/victim"$'\n'
+[ "$(snapshot "$work/victim")" = "$victim" ] || fail "OUT_FOLDER ending in a newline: ../victim was changed"
+cp board.net ./-n.net
+chain "$bin" --cons extra-cons.qmx -x -n.net bom.csv DEMO pins.qmx
+has_results "operands that begin with -" "$PWD/-x"
+CDPATH=$work/elsewhere chain "$bin" --cons extra-cons.qmx cd-out "${demo[@]}"
+has_results "CDPATH exported" "$PWD/cd-out"
+[ "$(snapshot "$work/elsewhere")" = "$elsewhere" ] || fail "CDPATH exported: the folder on CDPATH was changed"
+
+# Another user (65534): OUT_FOLDER whose parent (root's) the user may not
+# write, one of root's in the user's own folder, and a replace that fails
+# half way (a pages folder left root's by an earlier run as root: moving it
+# needs the right to write it), which must put back what it had replaced.
+if [ "$(id -u)" = 0 ] &&
+   setpriv --reuid=65534 --regid=65534 --clear-groups test -x "$bin/QM_NetImport" -a -r "$chain"; then
+  as=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$work"
+  mkdir -p "$work/shut/out" "$work/home/theirs"
+  mine=$work/home/mine
+  cp -R "$out" "$mine"
+  chown 65534:65534 "$work/shut/out" "$work/home"
+  chown -R 65534:65534 "$mine"
+  chown root:root "$mine/pages"
+  chmod 555 "$work/shut"
+
+  chain "$bin" --cons extra-cons.qmx "$work/shut/out" "${demo[@]}"
+  has_results "parent not writable" "$work/shut/out"
+  no_run_folder_left "parent not writable" "$work/shut/out"
+
+  chain "$bin" "$work/home/theirs" "${demo[@]}"
+  [ $code = 2 ] || fail "OUT_FOLDER not writable: exit $code, not 2"
+  grep -qF "the output folder $work/home/theirs cannot be written" "$work/stderr" ||
+    fail "OUT_FOLDER not writable: it says $(cat "$work/stderr")"
+  [ ! -s "$work/stdout" ] || fail "OUT_FOLDER not writable: a program ran"
+
+  before=$(snapshot "$mine")
+  chain "$bin" "$mine" "${demo[@]}"
+  [ $code = 1 ] || fail "failed replace: exit $code, not 1"
+  for message in "could not replace the old ones in $mine" "$mine was left as it was"; do
+    grep -qF -- "$message" "$work/stderr" || fail "failed replace: no \"$message\" in: $(cat "$work/stderr")"
+  done
+  remove_kept_folder "failed replace" "$mine"
+  [ "$(snapshot "$mine")" = "$before" ] || fail "failed replace: OUT_FOLDER was changed"
+  as=()
+else
+  echo "chain_test: not root, or user 65534 cannot run the programs; the other user's cases are not tried"
+fi
+
+# Two runs into one folder at once, with different key prefixes, so that
+# their results differ. The second waits for the first and says so once.
+# mv takes a while, so that without the wait their replaces would overlap.
+mkdir "$work/slow-mv"
+printf '#!/bin/sh\nsleep 0.3\nexec %s "$@"\n' "$(command -v mv)" >"$work/slow-mv/mv"
+chmod +x "$work/slow-mv/mv"
+both=$work/both
+declare -A pids
+for prefix in DEMO OTHER; do
+  PATH=$work/slow-mv:$PATH BIN_DIR=$bin bash "$chain" "$both" board.net bom.csv $prefix pins.qmx \
+    </dev/null >/dev/null 2>"$work/$prefix.stderr" &
+  pids[$prefix]=$!
+done
+for prefix in DEMO OTHER; do
+  code=0
+  wait "${pids[$prefix]}" || code=$?
+  [ $code = 0 ] || fail "two runs at once: the run with $prefix: exit $code: $(cat "$work/$prefix.stderr")"
+done
+waits=$(cat "$work/DEMO.stderr" "$work/OTHER.stderr" |
+  grep -cxF "chain.sh: waiting for the other run into $both to end")
+[ "$waits" = 1 ] || fail "two runs at once: \"waiting\" said $waits times, not once"
+last=$(sed -n '1s/^== QM_NetImport board.net \([A-Z]*\)$/\1/p' "$both/run.log")
+case $last in
+  DEMO) other=OTHER ;;
+  OTHER) other=DEMO ;;
+  *) fail "two runs at once: run.log begins with $(head -n 1 "$both/run.log")" ;;
+esac
+if [ -n "$last" ] && { grep -q "$other\." "$both/project.qmp" || ! grep -q "$last\." "$both/project.qmp" ||
+   [ ! -e "$both/pages/EachDevice_$last.VIN.html" ] || [ -e "$both/pages/EachDevice_$other.VIN.html" ]; }; then
+  fail "two runs at once: the log, the project and the pages are not of one run"
+fi
+no_run_folder_left "two runs at once" "$both"
 
 # An interrupt while a program runs: the script ends by the signal, the old
-# results stay and the new folder is removed.
+# results stay and the run's folder is removed.
 fake_bin "$work/slow" "touch '$work/started'; sleep 1"
+before=$(snapshot)
 BIN_DIR=$work/slow bash "$chain" "$out" "${demo[@]}" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 100); do
@@ -112,7 +258,7 @@ code=0
 wait "$pid" || code=$?
 [ $code = 143 ] || fail "interrupt: exit $code, not 143"
 [ "$(snapshot)" = "$before" ] || fail "interrupt: OUT_FOLDER was changed"
-no_new_folder_left "interrupt"
+no_run_folder_left "interrupt"
 
 [ $status = 0 ] && echo "chain_test: all passed"
 exit $status

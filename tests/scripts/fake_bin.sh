@@ -1,0 +1,11 @@
+# Sourced by the chain script's tests.
+# fake_bin FOLDER COMMANDS: a programs' folder for BIN_DIR with the real
+# programs of $bin, but a QM_TraceSig that runs COMMANDS (a shell script,
+# given the program's arguments).
+fake_bin() {
+  mkdir "$1"
+  ln -s "$bin"/QM_* "$1/"
+  rm "$1/QM_TraceSig"
+  printf '#!/bin/sh\n%s\n' "$2" >"$1/QM_TraceSig"
+  chmod +x "$1/QM_TraceSig"
+}
