@@ -10,8 +10,9 @@
 // any failure the project file is not written, except a step's failure that
 // lets the run go on (Status::ErrorRunGoesOn): it is reported when the step
 // returns, the project is saved, and the program ends with its exit code.
-// An interrupt (SIGINT, SIGTERM, SIGHUP) removes the new files of a save or
-// page write in flight and ends the program by the signal.
+// A signal that ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE
+// and the like) removes the new files of a save or page write in flight and
+// ends the program by that signal.
 
 #include <functional>
 #include <optional>

@@ -4,10 +4,13 @@
 
 #include "common/platform/file_io.h"
 
-bool WritePageFile(const std::string& path, std::string_view bytes, std::string* error) {
-  if (const int err = ReplaceFile(path, bytes)) {
-    *error = std::strerror(err);
-    return false;
-  }
-  return true;
+cPageWriter PageFileWriter() {
+  return
+      [mode = NewFileMode()](const std::string& path, std::string_view bytes, std::string* error) {
+        if (const int err = ReplaceFile(path, bytes, mode)) {
+          *error = std::strerror(err);
+          return false;
+        }
+        return true;
+      };
 }

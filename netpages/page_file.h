@@ -12,8 +12,9 @@
 using cPageWriter =
     std::function<bool(const std::string& path, std::string_view bytes, std::string* error)>;
 
-// The file system's writer: writes the page whole to a new file in the
+// The file system's writer: writes each page whole to a new file in the
 // pages folder and renames it over the page's name (ReplaceFile), so a link
 // or FIFO at that name is replaced, never written through, and a failed
-// write keeps the page that was there.
-bool WritePageFile(const std::string& path, std::string_view bytes, std::string* error);
+// write keeps the page that was there. Pages get the mode of an ordinary
+// new file (NewFileMode), read once when the writer is made.
+cPageWriter PageFileWriter();

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
       program, argc, argv,
       [](cProject& prj, const cRunContext& run) {
         return cOutputObjectList::OutTXT_ObjectList(prj.units, prj.paths, run.args[2],
-                                                    WritePageFile);
+                                                    PageFileWriter());
       },
       std::cout, std::cerr);
 }

@@ -297,7 +297,8 @@ std::optional<std::string> RandomName() {
 }
 
 // A new file in a folder, removed again when the owner goes unless it was
-// renamed, and listed in flight meanwhile, so an interrupt removes it too.
+// renamed, and listed in flight meanwhile, so that a signal that ends the
+// process removes it too.
 // It is made readable and writable by its owner alone (OpenInFlight); its
 // final owner and mode are given before its first byte. Its name is short,
 // so that any name the folder takes for the target it also takes for this
@@ -401,18 +402,6 @@ bool WriteThrough(int fd, const std::function<bool(std::ostream&)>& write, int* 
   return written && out.good();
 }
 
-// The mode an ordinary create gives a new file: 0666 less the umask. The
-// umask is read, not set, so threads may make files at once; where it
-// cannot be read the file stays its owner's alone.
-mode_t NewFileMode() {
-  const std::optional<std::string> status = ReadFileBytes("/proc/self/status");
-  constexpr std::string_view kUmask = "\nUmask:\t";
-  const size_t at = status ? status->find(kUmask) : std::string::npos;
-  if (at == std::string::npos) return 0600;
-  const unsigned long mask = std::strtoul(status->c_str() + at + kUmask.size(), nullptr, 8);
-  return 0666 & ~static_cast<mode_t>(mask);
-}
-
 // Gives the new file `fd` the owner and group of the file `st` it replaces,
 // where the process may: both as root, else the group alone for a member of
 // it, so that a shared folder keeps its group. A file that the process may
@@ -426,16 +415,17 @@ int KeepOwnerAndGroup(int fd, const struct stat& st) {
   return errno;
 }
 
+// Sets the mode of `fd`; returns 0, or the system's error number.
+int SetMode(int fd, mode_t mode) { return fchmod(fd, mode) == 0 ? 0 : errno; }
+
 // Gives the new file `fd`, before its first byte, the owner, group and mode
-// of the file it replaces (`replaced`, or null for a new file, which gets
-// NewFileMode). The mode comes last, since a change of owner clears the
-// set-user-ID and set-group-ID bits. Returns 0, or the system's error number.
-int GiveOwnerAndMode(int fd, const struct stat* replaced) {
-  if (replaced != nullptr) {
-    if (const int err = KeepOwnerAndGroup(fd, *replaced)) return err;
-  }
-  const mode_t mode = replaced != nullptr ? replaced->st_mode & 07777 : NewFileMode();
-  return fchmod(fd, mode) == 0 ? 0 : errno;
+// of the file that `target` replaces, or NewFileMode for a new file. The
+// mode comes last, since a change of owner clears the set-user-ID and
+// set-group-ID bits. Returns 0, or the system's error number.
+int GiveOwnerAndMode(int fd, const cWriteTarget& target) {
+  if (!target.exists) return SetMode(fd, NewFileMode());
+  if (const int err = KeepOwnerAndGroup(fd, target.st)) return err;
+  return SetMode(fd, target.st.st_mode & 07777);
 }
 
 // Makes a rename in `folder` durable. A file system that cannot sync a
@@ -447,6 +437,15 @@ bool SyncFolder(const std::string& folder) {
 }
 
 }  // namespace
+
+mode_t NewFileMode() {
+  const std::optional<std::string> status = ReadFileBytes("/proc/self/status");
+  constexpr std::string_view kUmask = "\nUmask:\t";
+  const size_t at = status ? status->find(kUmask) : std::string::npos;
+  if (at == std::string::npos) return 0600;
+  const unsigned long mask = std::strtoul(status->c_str() + at + kUmask.size(), nullptr, 8);
+  return 0666 & ~static_cast<mode_t>(mask);
+}
 
 bool CheckWriteTarget(const std::string& path, std::string* error) {
   return FindWriteTarget(path, error).has_value();
@@ -461,7 +460,7 @@ bool WriteFileAtomically(const std::string& path_given,
     *error = FolderRefused(path_given, target->folder, errno);
     return false;
   }
-  if (const int err = GiveOwnerAndMode(temp.fd(), target->exists ? &target->st : nullptr)) {
+  if (const int err = GiveOwnerAndMode(temp.fd(), *target)) {
     *error = Describe(path_given, err);
     return false;
   }
@@ -485,10 +484,10 @@ bool WriteFileAtomically(const std::string& path_given,
   return true;
 }
 
-int ReplaceFile(const std::string& path, std::string_view bytes) {
+int ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode) {
   cTempFile temp(FolderOf(path));
   if (!temp.ok()) return errno;
-  if (const int err = GiveOwnerAndMode(temp.fd(), nullptr)) return err;
+  if (const int err = SetMode(temp.fd(), mode)) return err;
   if (const int err = WriteAllBytes(temp.fd(), bytes)) return err;
   if (!temp.Close() || !temp.RenameTo(path)) return errno;
   return 0;

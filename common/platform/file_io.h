@@ -3,6 +3,8 @@
 // readers use, and the atomic write of a file that must never be left half
 // written.
 
+#include <sys/types.h>
+
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -98,12 +100,16 @@ bool CheckWriteTarget(const std::string& path, std::string* error);
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
                          std::string* error);
 
+// The mode an ordinary create gives a new file: 0666 less the umask. The
+// umask is read (from /proc), never set, so threads may make files at once;
+// where it cannot be read, 0600. A writer of many files reads it once.
+mode_t NewFileMode();
+
 // Writes `bytes` whole to a new file in the folder of `path` and renames it
 // over `path`, without syncing: whatever was at `path` (a symbolic or hard
 // link, a FIFO, a device) is replaced, never written through or opened, and
 // a failed write leaves it as it was and no new file. The new file is made
-// readable by its owner alone and gets 0666 less the umask before its first
-// byte. Returns 0, or the system's error number. Several threads may call it
-// at once. A signal that ends the process removes the new file
-// (files_in_flight.h).
-int ReplaceFile(const std::string& path, std::string_view bytes);
+// readable by its owner alone and gets `mode` before its first byte. Returns
+// 0, or the system's error number. Several threads may call it at once. A
+// signal that ends the process removes the new file (files_in_flight.h).
+int ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);

@@ -247,7 +247,7 @@ TEST_F(FileIoTest, NewFilesGetTheUmasksModeAndASaveKeepsModeAndOwner) {
   std::string error;
   EXPECT_TRUE(WriteFileAtomically(Path("new.qmp"), kWriteNew, &error)) << error;
   EXPECT_TRUE(WriteFileAtomically(Path("old.qmp"), kWriteNew, &error)) << error;
-  EXPECT_EQ(ReplaceFile(Path("page.html"), "page"), 0);
+  EXPECT_EQ(ReplaceFile(Path("page.html"), "page", NewFileMode()), 0);
   umask(saved_umask);
   const auto stat_of = [this](const char* name) {
     struct stat st = {};
@@ -456,9 +456,10 @@ TEST_F(FileIoTest, NoOneElseOpensTheNewFileOfAPrivateSave) {
   ASSERT_EQ(read(ready[0], &byte, 1), 1);
   close(ready[0]);
   const std::string project(1 << 20, 'p');
+  // A failed save must not end the test before "done", which ends the watcher.
   for (int i = 0; i < 40; ++i) {
     std::string error;
-    ASSERT_TRUE(WriteFileAtomically(
+    EXPECT_TRUE(WriteFileAtomically(
         Path("p.qmp"), [&project](std::ostream& out) { return static_cast<bool>(out << project); },
         &error))
         << error;
@@ -514,7 +515,7 @@ TEST_F(FileIoTest, ReplaceNeverWritesThroughTheName) {
   for (const char* name : {"symbolic", "dangling", "hard", "fifo", "page", "new"}) {
     SCOPED_TRACE(name);
     const std::string page = std::string("pages/") + name;
-    EXPECT_EQ(ReplaceFile(Path(page), "new page"), 0);
+    EXPECT_EQ(ReplaceFile(Path(page), "new page", 0644), 0);
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path(page))));
     EXPECT_EQ(ReadFile(page), "new page");
   }
@@ -539,7 +540,7 @@ TEST_F(FileIoTest, FailedReplaceKeepsTheOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int err = ReplaceFile(Path("page"), std::string(4185, 'x'));
+  const int err = ReplaceFile(Path("page"), std::string(4185, 'x'), 0644);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, handler);
   EXPECT_EQ(err, EFBIG);
