@@ -83,16 +83,16 @@ done
 out=$1 netlist=$2 bom=$3 prefix=$4
 shift 4
 
-# A name that begins with "-" gets "./" before it: the same file, which no
-# program or command takes for an option.
-case $out in -*) out=./$out ;; esac
-case $netlist in -*) netlist=./$netlist ;; esac
-case $bom in -*) bom=./$bom ;; esac
-case $cons in -*) cons=./$cons ;; esac
-case $symbols in -*) symbols=./$symbols ;; esac
+# as_file VARIABLE: a name in VARIABLE that begins with "-" gets "./" before
+# it: the same file, which no program or command takes for an option.
+as_file() {
+  local -n file_name=$1
+  case $file_name in -*) file_name=./$file_name ;; esac
+}
+for variable in out netlist bom cons symbols; do as_file $variable; done
 tagged_files=()
 for tagged in "$@"; do
-  case $tagged in -*) tagged=./$tagged ;; esac
+  as_file tagged
   tagged_files+=("$tagged")
 done
 set -- "${tagged_files[@]}"
