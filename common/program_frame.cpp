@@ -57,7 +57,9 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
   out << program.name << " st:\n";
   out.flush();
   // A save that cannot happen is found before the load and the step's work.
-  Status status = cPrjCtrl::CheckSaveTarget(args[1]);
+  std::optional<cSaveTarget> target;
+  Status status = cPrjCtrl::OpenSaveTarget(args[1], &target);
+  if (status.ok() && program.open_outputs) status = program.open_outputs(args);
   if (status.ok()) status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
   if (status.ok()) status = CheckAfter(program, prj, "the load");
   if (!status.ok()) return Report(status, out, err);
@@ -68,7 +70,7 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
   }
   const int step_exit = Report(status, out, err);
   prj.params.SetData(kw::PSD_ + program.name, kw::PASSED);
-  status = cPrjCtrl::Save_PrjFile(prj, args[1]);
+  status = cPrjCtrl::Save_PrjFile(prj, *target);
   if (!status.ok()) return Report(status, out, err);
   out << program.name << " ed:\n";
   out.flush();

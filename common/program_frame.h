@@ -1,9 +1,10 @@
 #pragma once
 // The frame that every program runs around its own step: check the command
-// line (the argument count, then the program's own check), announce the start, check that the
-// project of argument 2 can be saved, load the project of argument 1, run the step, set the pass
-// mark "PSD_" + name to "PASSED", save the project to argument 2, announce the end. Each
-// program's main only names itself, its arguments and its step.
+// line (the argument count, then the program's own check), announce the start, open the project
+// of argument 2 for the save (checked now, held until the save) and the step's other outputs,
+// load the project of argument 1, run the step, set the pass mark "PSD_" + name to "PASSED", save
+// the project to argument 2, announce the end. Each program's main only names itself, its
+// arguments and its step.
 //
 // Exit codes: 0 success; 1 an input cannot be read or the project cannot be
 // written; 2 a command line that cannot be run; 3 an internal failure. On
@@ -38,6 +39,10 @@ struct cProgram {
   // after the program name, then the usage text, on standard error, and
   // exit code 2.
   cArgCheck check_args = nullptr;
+  // Opens what the step writes besides the project (optional), after the
+  // project's save was checked and before the load, so that an output the
+  // rules refuse costs no work. A status that is not ok ends the run with it.
+  std::function<Status(const std::vector<std::string>&)> open_outputs = nullptr;
 };
 
 // What a step is handed besides the project.

@@ -9,6 +9,7 @@
 #include "common/path_file.h"
 #include "common/platform/file_io.h"
 #include "common/platform/message_box.h"
+#include "common/platform/save_target.h"
 #include "common/rule_file.h"
 #include "common/section_lines.h"
 #include "common/unit_file.h"
@@ -143,29 +144,44 @@ Status CannotWrite(const std::string& error) {
   return Status::Error(kExitInputError, "cannot write project file " + error + "\n");
 }
 
-Status WriteOrFail(const std::string& path, const std::function<bool(std::ostream&)>& write) {
+// Opens `path` and saves what `write` writes to it.
+Status OpenAndSave(const std::string& path, const std::function<bool(std::ostream&)>& write) {
+  std::optional<cSaveTarget> target;
+  Status status = cPrjCtrl::OpenSaveTarget(path, &target);
+  if (!status.ok()) return status;
   std::string error;
-  if (WriteFileAtomically(path, write, &error)) return Status::Ok();
+  if (target->Save(write, &error)) return Status::Ok();
   return CannotWrite(error);
+}
+
+bool WriteWholeProject(std::ostream& out, const cProject& prj) {
+  cPrjCtrl::WriteProject(out, prj);
+  return true;
 }
 
 }  // namespace
 
-Status cPrjCtrl::CheckSaveTarget(const std::string& path) {
+Status cPrjCtrl::OpenSaveTarget(const std::string& path, std::optional<cSaveTarget>* target) {
   std::string error;
-  if (CheckWriteTarget(path, &error)) return Status::Ok();
+  *target = cSaveTarget::Open(path, &error);
+  if (!*target) return CannotWrite(error);
+  return Status::Ok();
+}
+
+Status cPrjCtrl::Save_PrjFile(const cProject& prj, const cSaveTarget& target) {
+  std::string error;
+  if (target.Save([&prj](std::ostream& out) { return WriteWholeProject(out, prj); }, &error)) {
+    return Status::Ok();
+  }
   return CannotWrite(error);
 }
 
 Status cPrjCtrl::Save_PrjFile(const cProject& prj, const std::string& path) {
-  return WriteOrFail(path, [&prj](std::ostream& out) {
-    WriteProject(out, prj);
-    return true;
-  });
+  return OpenAndSave(path, [&prj](std::ostream& out) { return WriteWholeProject(out, prj); });
 }
 
 Status cPrjCtrl::Clear_PrjFile(const std::string& path) {
-  return WriteOrFail(path, [](std::ostream& out) {
+  return OpenAndSave(path, [](std::ostream& out) {
     out << '\n';
     return true;
   });

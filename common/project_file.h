@@ -10,11 +10,13 @@
 // Saving writes one empty line, then each section in that order followed by
 // one empty line, so an empty project is eight line ends.
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "common/key_index.h"
+#include "common/platform/save_target.h"
 #include "common/project.h"
 #include "common/status.h"
 
@@ -36,16 +38,20 @@ Status LoadProjectText(cProject& prj, std::string_view text, const std::string& 
 // Writes the whole project, byte for byte as the file holds it.
 void WriteProject(std::ostream& out, const cProject& prj);
 
-// Saves the project to `path` through a new file renamed over it, so that
-// the target never holds half a project; the file keeps its mode and, where
-// the process may, its owner. Fails with exit code 1 and a line naming the
-// path when the file cannot be written.
-Status Save_PrjFile(const cProject& prj, const std::string& path);
+// Opens the project file at `path` for a save after the work: resolved
+// and checked now, held by its folder until the save (save_target.h). Fails
+// with exit code 1 and the line the save would give when it could not be
+// saved.
+Status OpenSaveTarget(const std::string& path, std::optional<cSaveTarget>* target);
 
-// Checks, before any work, that Save_PrjFile could save to `path` (a
-// regular file or nothing after its links, in a folder that takes new
-// files); fails as the save would, with the same line.
-Status CheckSaveTarget(const std::string& path);
+// Saves the project to `target` through a new file renamed over it, so that
+// the file never holds half a project; the file keeps what writing it in
+// place would keep. Fails with exit code 1 and a line naming the path when
+// the file cannot be written.
+Status Save_PrjFile(const cProject& prj, const cSaveTarget& target);
+
+// Opens `path` as OpenSaveTarget does and saves the project to it.
+Status Save_PrjFile(const cProject& prj, const std::string& path);
 
 // Makes the file at `path` hold one line end.
 Status Clear_PrjFile(const std::string& path);

@@ -2,15 +2,25 @@
 
 #include <cstring>
 
-#include "common/platform/file_io.h"
+Status cPageFolder::Open(const std::string& prefix, std::optional<cPageFolder>* folder) {
+  const size_t name_start = prefix.rfind('/') + 1;  // 0 without a folder part
+  const std::string path = name_start == 0 ? "." : prefix.substr(0, name_start);
+  cWriteFailure failure;
+  cFound found{FindWriteFolder(path, &failure), failure.err};
+  if (!failure.refusal.empty()) {
+    return Status::Error(kExitInputError, "cannot write page files " + failure.refusal + "\n");
+  }
+  folder->emplace(cPageFolder(name_start, std::move(found)));
+  return Status::Ok();
+}
 
-cPageWriter PageFileWriter() {
-  return
-      [mode = NewFileMode()](const std::string& path, std::string_view bytes, std::string* error) {
-        if (const int err = ReplaceFile(path, bytes, mode)) {
-          *error = std::strerror(err);
-          return false;
-        }
-        return true;
-      };
+cPageWriter cPageFolder::Writer() const {
+  return [this](const std::string& path, std::string_view bytes, std::string* error) {
+    const int err = found_.place
+                        ? ReplaceFileIn(found_.place->folder.get(), path.substr(name_start_), bytes)
+                        : found_.err;
+    if (err == 0) return true;
+    *error = std::strerror(err);
+    return false;
+  };
 }

@@ -1,10 +1,14 @@
 #pragma once
-// Writing a page file. The page writer hands each page to a cPageWriter, so
+// Writing page files. The page writer hands each page to a cPageWriter, so
 // tests keep pages in memory and can make a write fail.
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "common/platform/save_target.h"
+#include "common/status.h"
 
 // Writes `bytes` as the whole file at `path`; on failure returns false with
 // the reason in `error`. Called from several threads at once, each time with
@@ -12,9 +16,35 @@
 using cPageWriter =
     std::function<bool(const std::string& path, std::string_view bytes, std::string* error)>;
 
-// The file system's writer: writes each page whole to a new file in the
-// pages folder and renames it over the page's name (ReplaceFile), so a link
-// or FIFO at that name is replaced, never written through, and a failed
-// write keeps the page that was there. Pages get the mode of an ordinary
-// new file (NewFileMode), read once when the writer is made.
-cPageWriter PageFileWriter();
+// The folder that pages are written into, found once by the rules of
+// save_target.h and held by its descriptor until the last page.
+class cPageFolder {
+ public:
+  // Finds the folder of `prefix`, the part of the page paths before their
+  // file names ("pages/", or "pages/run1_" for names that begin with
+  // "run1_"). A link that the rules refuse on the way fails, with exit code 1
+  // and a line naming the prefix and the link. A folder that cannot be found
+  // otherwise (missing, no folder, not searchable) is no failure here: each
+  // page then fails with that reason, as any page that cannot be written.
+  static Status Open(const std::string& prefix, std::optional<cPageFolder>* folder);
+
+  // The writer of the pages whose paths begin with the prefix: each page is
+  // written whole to a new file in the folder and renamed over the page's
+  // name (ReplaceFileIn), so a link or FIFO at that name is replaced, never
+  // written through, and a failed write keeps the page that was there. Pages
+  // get what a new file in the folder gets (the umask, or the folder's
+  // default ACL). It must not outlive this folder.
+  cPageWriter Writer() const;
+
+ private:
+  struct cFound {
+    std::optional<cWritePlace> place;
+    int err = 0;  // why it was not found
+  };
+
+  cPageFolder(size_t name_start, cFound found)
+      : name_start_(name_start), found_(std::move(found)) {}
+
+  size_t name_start_;  // where the file name begins in a page's path
+  cFound found_;
+};

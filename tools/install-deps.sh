@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what building and testing Quillmark needs, when the machine lacks
-# it: a C++ compiler, CMake, GoogleTest, jemalloc, clang-format, and the
+# it: a C++ compiler, CMake, GoogleTest, jemalloc, clang-format, the ACL
+# tools (the shared-folder tests set ACLs as a user does), and the
 # packages named as arguments (tools/install-fuzz-deps.sh names those of the
 # fuzz build). Uses Debian's packages.
 set -euo pipefail
@@ -10,6 +11,7 @@ command -v cmake >/dev/null || missing+=(cmake)
 command -v make >/dev/null || missing+=(make)
 command -v clang-format >/dev/null || missing+=(clang-format)
 command -v git >/dev/null || missing+=(git)
+command -v setfacl >/dev/null || missing+=(acl)
 [ -f /usr/include/gtest/gtest.h ] || missing+=(libgtest-dev)
 dpkg-query -W -f='${Status}' libjemalloc-dev 2>/dev/null | grep -q "ok installed" ||
   missing+=(libjemalloc-dev)

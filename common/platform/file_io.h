@@ -1,13 +1,10 @@
 #pragma once
-// The file seam of the programs: whole-file reads in the two modes the
-// readers use, and the atomic write of a file that must never be left half
-// written.
+// The file seam of the programs' readers: whole-file reads in the two modes
+// the readers use. Writing files is save_target.h's.
 
 #include <sys/types.h>
 
-#include <functional>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,45 +68,3 @@ std::vector<std::string_view> SplitTextLines(std::string_view text);
 // call. Returns 0, or the system's error number (EIO for a write that takes
 // no bytes, which would never end).
 int WriteAllBytes(int fd, std::string_view bytes);
-
-// Checks, without writing anything, that WriteFileAtomically could write
-// `path`: its symbolic links may be followed, after them it is a regular
-// file that may be written or nothing, and its folder exists, takes new
-// files and lets the process replace that file. False with the path and the
-// reason in `error`, the same text the write would give.
-bool CheckWriteTarget(const std::string& path, std::string* error);
-
-// Writes a file through `write` into a new file in the folder of `path`
-// and renames it over `path` once `write` returned true and the file's
-// bytes were synced to the disk; the folder is synced after the rename, so
-// a power cut leaves the old file or the new one. Before its first byte the
-// new file, made readable by its owner alone, gets the owner, group and
-// mode of the one it replaces (where the process may give them: as root
-// both, else the group for a member of it; a mode that cannot be set fails
-// the write), or 0666 less the umask for a new file. `path` is replaced by
-// name: another hard link to the old file keeps the old bytes. A symbolic
-// link at `path` is followed (also to a target that does not exist yet) and
-// stays a link, but for an open descriptor's name (a link in /proc, such as
-// /dev/stdout) and another user's link in a sticky, world-writable folder,
-// which are refused. What CheckWriteTarget refuses fails and is left as it
-// is. On failure, also when `write` throws, the new file is removed and the
-// target left as it was (unless only the folder's sync failed: then the
-// target already holds the new bytes); false is returned with the path and
-// the reason in `error`. A signal that ends the process removes the new
-// file (files_in_flight.h).
-bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
-                         std::string* error);
-
-// The mode an ordinary create gives a new file: 0666 less the umask. The
-// umask is read (from /proc), never set, so threads may make files at once;
-// where it cannot be read, 0600. A writer of many files reads it once.
-mode_t NewFileMode();
-
-// Writes `bytes` whole to a new file in the folder of `path` and renames it
-// over `path`, without syncing: whatever was at `path` (a symbolic or hard
-// link, a FIFO, a device) is replaced, never written through or opened, and
-// a failed write leaves it as it was and no new file. The new file is made
-// readable by its owner alone and gets `mode` before its first byte. Returns
-// 0, or the system's error number. Several threads may call it at once. A
-// signal that ends the process removes the new file (files_in_flight.h).
-int ReplaceFile(const std::string& path, std::string_view bytes, mode_t mode);

@@ -1,25 +1,28 @@
 #include "common/platform/files_in_flight.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstring>
 
 namespace {
 
-// A place in the list. Its thread claims it (kOpening), writes the path,
-// creates the file and marks it kOpen, all with the ending signals blocked,
+// A place in the list. Its thread claims it (kOpening), writes the name,
+// makes the file and marks it kOpen, all with the ending signals blocked,
 // so the handler never runs on a thread whose entry is kOpening: it waits
 // such an entry out on other threads and removes the kOpen files.
 enum : int { kFree, kOpening, kOpen };
 
+// The file is named by its folder's descriptor and its name there, so the
+// handler removes exactly the file that was made, wherever the folder is now.
 struct cEntry {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX] = {};
+  int folder = -1;
+  char name[NAME_MAX + 1] = {};
 };
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
               "the signal handler may only use lock-free atomics");
@@ -45,7 +48,7 @@ void OnEndingSignal(int sig) {
   for (cEntry& e : entries) {
     int state = e.state.load();
     while (state == kOpening) state = e.state.load();  // another thread is creating it
-    if (state == kOpen) unlink(e.path);
+    if (state == kOpen) unlinkat(e.folder, e.name, 0);
   }
   struct sigaction default_action = {};
   default_action.sa_handler = SIG_DFL;
@@ -106,14 +109,11 @@ void RemoveFilesInFlightOnInterrupt() {
   }
 }
 
-int OpenInFlight(const char* path, int flags, size_t* entry) {
-  const size_t length = std::strlen(path);
-  if (length >= PATH_MAX) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
+int CreateInFlight(int folder, const char* name, const std::function<int()>& create,
+                   size_t* entry) {
+  const size_t length = std::strlen(name);
   const cEndingSignalsBlocked blocked;
-  *entry = Claim();
+  *entry = length <= NAME_MAX ? Claim() : kNotListed;
   if (*entry != kNotListed) {
     if (ending.load()) {
       // The handler has looked at the list and is ending the process: make
@@ -121,16 +121,17 @@ int OpenInFlight(const char* path, int flags, size_t* entry) {
       entries[*entry].state.store(kFree);
       for (;;) pause();
     }
-    std::memcpy(entries[*entry].path, path, length + 1);
+    entries[*entry].folder = folder;
+    std::memcpy(entries[*entry].name, name, length + 1);
   }
-  const int fd = open(path, flags | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  const int made = create();
   const int err = errno;
   if (*entry != kNotListed) {
-    entries[*entry].state.store(fd >= 0 ? kOpen : kFree);
-    if (fd < 0) *entry = kNotListed;
+    entries[*entry].state.store(made >= 0 ? kOpen : kFree);
+    if (made < 0) *entry = kNotListed;
   }
   errno = err;
-  return fd;
+  return made;
 }
 
 void LandInFlight(size_t entry) {

@@ -1,13 +1,14 @@
 #pragma once
 // New files in flight: a save or a page write makes a new file and renames
-// it over its target once complete. While such a file exists under its own
-// name it is listed here, so that a signal that ends the process removes it
+// it over its target once complete. While such a file has a name of its own
+// it is listed here, so that a signal that ends the process removes it
 // first, and only SIGKILL, a fault of the program itself or a power loss can
 // leave one behind.
 
 #include <cstddef>
+#include <functional>
 
-// The place of a file that OpenInFlight made but could not list.
+// The place of a file that CreateInFlight made but could not list.
 inline constexpr size_t kNotListed = static_cast<size_t>(-1);
 
 // Installs the handler for every catchable signal whose default action ends
@@ -20,13 +21,14 @@ inline constexpr size_t kNotListed = static_cast<size_t>(-1);
 // with its default action, so the exit status still tells the caller.
 void RemoveFilesInFlightOnInterrupt();
 
-// Creates `path` as a new file, readable and writable by its owner alone
-// (open with O_CREAT | O_EXCL, the given `flags` and mode 0600, less the
-// umask), and lists it in flight. Returns the descriptor with its place in
-// the list in `*entry`, or -1 with errno set. The list has room for 64 files
-// at once; a file beyond them is made but not listed (kNotListed). Safe to
-// call from several threads.
-int OpenInFlight(const char* path, int flags, size_t* entry);
+// Runs `create`, which gives a new file the name `name` in the folder
+// `folder` (an open descriptor) and returns a descriptor or 0, or -1 with
+// errno set; the ending signals wait meanwhile. When it succeeds the file is
+// listed in flight, its place in `*entry`, until LandInFlight; `folder` must
+// stay open until then. The list has room for 64 files at once; a file beyond
+// them is made but not listed (kNotListed), as is one whose name is too long.
+// Safe to call from several threads.
+int CreateInFlight(int folder, const char* name, const std::function<int()>& create, size_t* entry);
 
 // Takes the file at `entry` off the list, once it was renamed or removed.
 void LandInFlight(size_t entry);

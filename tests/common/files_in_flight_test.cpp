@@ -26,10 +26,23 @@ void NoCoreDumps() {
   setrlimit(RLIMIT_CORE, &none);
 }
 
-// Makes `path` in flight and closes it; the file stays listed.
-void MakeInFlight(const std::string& path) {
+// Creates the file `name` in the folder `folder` as a new file in flight
+// is made, with `mode`; returns its descriptor, or -1.
+int OpenInFlight(int folder, const char* name, mode_t mode, size_t* entry) {
+  return CreateInFlight(
+      folder, name,
+      [&] { return openat(folder, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode); }, entry);
+}
+
+// The test's folder, held as a save holds its folder.
+int HoldFolder(const std::filesystem::path& dir) {
+  return open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+}
+
+// Makes `name` in flight in `folder` and closes it; the file stays listed.
+void MakeInFlight(int folder, const char* name) {
   size_t entry = kNotListed;
-  const int fd = OpenInFlight(path.c_str(), O_WRONLY, &entry);
+  const int fd = OpenInFlight(folder, name, 0600, &entry);
   if (fd < 0 || entry == kNotListed) _exit(90);
   close(fd);
 }
@@ -49,11 +62,12 @@ TEST_F(FilesInFlightTest, AnEndingSignalRemovesTheFilesInFlightAndEndsByTheSigna
           NoCoreDumps();
           std::signal(sig, SIG_DFL);
           RemoveFilesInFlightOnInterrupt();
+          const int folder = HoldFolder(dir_);
           size_t entry = kNotListed;
-          close(OpenInFlight(Path(".qm-done").c_str(), O_WRONLY, &entry));
+          close(OpenInFlight(folder, ".qm-done", 0600, &entry));
           rename(Path(".qm-done").c_str(), landed.c_str());
           LandInFlight(entry);
-          MakeInFlight(in_flight);
+          MakeInFlight(folder, ".qm-new");
           raise(sig);
           _exit(91);
         },
@@ -72,36 +86,23 @@ TEST_F(FilesInFlightTest, AnIgnoredSignalStaysIgnored) {
       {
         std::signal(SIGHUP, SIG_IGN);
         RemoveFilesInFlightOnInterrupt();
-        MakeInFlight(in_flight);
+        MakeInFlight(HoldFolder(dir_), ".qm-new");
         raise(SIGHUP);
         _exit(fs::exists(in_flight) ? 0 : 92);
       },
       testing::ExitedWithCode(0), "");
 }
 
-// A new file is its owner's alone, whatever the umask allows, until its
-// owner gives it its final mode.
-TEST_F(FilesInFlightTest, ANewFileIsItsOwnersAlone) {
-  const mode_t saved_umask = umask(0);
-  size_t entry = kNotListed;
-  const int fd = OpenInFlight(Path(".qm-new").c_str(), O_WRONLY, &entry);
-  umask(saved_umask);
-  ASSERT_GE(fd, 0);
-  struct stat st;
-  ASSERT_EQ(fstat(fd, &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0600u);
-  close(fd);
-  LandInFlight(entry);
-}
-
 // A name that is taken is never listed, so an interrupt cannot remove a file
 // that another run made.
 TEST_F(FilesInFlightTest, ATakenNameIsNotListed) {
   WriteFile(".qm-taken", "another run's");
+  const int folder = HoldFolder(dir_);
   size_t entry = 0;
-  EXPECT_EQ(OpenInFlight(Path(".qm-taken").c_str(), O_WRONLY, &entry), -1);
+  EXPECT_EQ(OpenInFlight(folder, ".qm-taken", 0600, &entry), -1);
   EXPECT_EQ(errno, EEXIST);
   EXPECT_EQ(entry, kNotListed);
+  close(folder);
 }
 
 }  // namespace
