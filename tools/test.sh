@@ -33,6 +33,22 @@ for variant in normal sanitize thread; do
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 done
 
+# The unit tests run as root above, as in CI; they must pass for a user who
+# is not root too (root may write what others may not, keep owners, keep the
+# set-ID bits on a write). The user 65534 runs copies of them.
+echo "== unit tests as an ordinary user"
+if [ "$(id -u)" = 0 ] && command -v setpriv >/dev/null; then
+  copies=$(mktemp -d)
+  trap 'rm -rf "$copies"' EXIT
+  find build-test-normal/tests -maxdepth 1 -type f -name '*_test' -perm -u+x -exec cp {} "$copies" \;
+  chmod 0755 "$copies" "$copies"/*
+  for unit_test in "$copies"/*; do
+    (cd /tmp && setpriv --reuid=65534 --regid=65534 --clear-groups "$unit_test" --gtest_brief=1)
+  done
+else
+  echo "(the tests above ran as an ordinary user)"
+fi
+
 echo "== browser tests"
 bash tests/browser/selftest.sh
 bash examples/run.sh
