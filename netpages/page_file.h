@@ -29,11 +29,8 @@ class cPageFolder {
   static Status Open(const std::string& prefix, std::optional<cPageFolder>* folder);
 
   // The writer of the pages whose paths begin with the prefix: each page is
-  // written whole to a new file in the folder and renamed over the page's
-  // name (ReplaceFileIn), so a link or FIFO at that name is replaced, never
-  // written through, and a failed write keeps the page that was there. Pages
-  // get what a new file in the folder gets (the umask, or the folder's
-  // default ACL). It must not outlive this folder.
+  // written whole into the folder by ReplaceFileIn (save_target.h). It must
+  // not outlive this folder.
   cPageWriter Writer() const;
 
  private:
