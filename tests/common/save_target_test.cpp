@@ -437,30 +437,47 @@ TEST_F(SaveTargetTest, TheNewFileHasItsAccessBeforeItsFirstByte) {
   EXPECT_EQ(seen, "as saved");
 }
 
+// User 1000's folder alice/b holds their victim.conf, and their link
+// alice/link leads to a folder of root's alone that holds root's; Swap()
+// exchanges the two names (RENAME_EXCHANGE), as their owner may.
+class SwappedFolderTest : public SaveTargetTest {
+ protected:
+  void SetUp() override {
+    SaveTargetTest::SetUp();
+    if (geteuid() != 0) GTEST_SKIP() << "swaps another user's folder, which needs root";
+    ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+    ASSERT_TRUE(fs::create_directories(Path("alice/b")));
+    ASSERT_TRUE(fs::create_directory(Path("private")));
+    ASSERT_EQ(chmod(Path("private").c_str(), 0700), 0);
+    WriteFile("alice/b/victim.conf", "alice's");
+    WriteFile("private/victim.conf", "root's");
+    ASSERT_EQ(chmod(Path("private/victim.conf").c_str(), 0600), 0);
+    fs::create_symlink(Path("private"), Path("alice/link"));
+    for (const char* name : {"alice", "alice/b", "alice/b/victim.conf"}) {
+      ASSERT_EQ(chown(Path(name).c_str(), 1000, 1000), 0);
+    }
+    ASSERT_EQ(lchown(Path("alice/link").c_str(), 1000, 1000), 0);
+    folder_ = Path("alice/b");
+    link_ = Path("alice/link");
+  }
+
+  bool Swap() const {
+    return renameat2(AT_FDCWD, folder_.c_str(), AT_FDCWD, link_.c_str(), RENAME_EXCHANGE) == 0;
+  }
+
+  std::string folder_, link_;
+};
+
 // A swapped folder on the path never lands a save elsewhere than where the
 // walk found it: while user 1000 swaps their folder alice/b with their link
 // to a folder of root's alone (RENAME_EXCHANGE, over and over), root saves
 // alice/b/victim.conf. Whichever of the two the save reached, the file it
 // replaced keeps its own owner: root's file there never becomes user 1000's.
-TEST_F(SaveTargetTest, ASwappedFolderNeverGivesAwayRootsFile) {
-  if (geteuid() != 0) GTEST_SKIP() << "runs the swaps as another user, which needs root";
-  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-  ASSERT_TRUE(fs::create_directories(Path("alice/b")));
-  ASSERT_TRUE(fs::create_directory(Path("private")));
-  ASSERT_EQ(chmod(Path("private").c_str(), 0700), 0);
-  WriteFile("alice/b/victim.conf", "alice's");
-  WriteFile("private/victim.conf", "root's");
-  ASSERT_EQ(chmod(Path("private/victim.conf").c_str(), 0600), 0);
-  fs::create_symlink(Path("private"), Path("alice/link"));
-  for (const char* name : {"alice", "alice/b", "alice/b/victim.conf"}) {
-    ASSERT_EQ(chown(Path(name).c_str(), 1000, 1000), 0);
-  }
-  ASSERT_EQ(lchown(Path("alice/link").c_str(), 1000, 1000), 0);
+TEST_F(SwappedFolderTest, ASwappedFolderNeverGivesAwayRootsFile) {
   const pid_t swapper = fork();
   if (swapper == 0) {
     if (!BecomeUser(1000, 1000)) _exit(1);
-    const std::string b = Path("alice/b"), link = Path("alice/link");
-    for (;;) renameat2(AT_FDCWD, b.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+    for (;;) Swap();
   }
   int given_away = 0;
   for (int i = 0; i < 500; ++i) {
@@ -481,29 +498,11 @@ TEST_F(SaveTargetTest, ASwappedFolderNeverGivesAwayRootsFile) {
 // folder with their link to a folder of root's alone after the check (as
 // during the load) moves the save nowhere; it lands in the folder that was
 // checked, wherever that is now, and root's file keeps its bytes and owner.
-TEST_F(SaveTargetTest, ASaveLandsInTheFolderItsCheckFound) {
-  if (geteuid() != 0) GTEST_SKIP() << "swaps another user's folder, which needs root";
-  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
-  ASSERT_TRUE(fs::create_directories(Path("alice/b")));
-  ASSERT_TRUE(fs::create_directory(Path("private")));
-  ASSERT_EQ(chmod(Path("private").c_str(), 0700), 0);
-  WriteFile("alice/b/victim.conf", "alice's");
-  WriteFile("private/victim.conf", "root's");
-  fs::create_symlink(Path("private"), Path("alice/link"));
-  for (const char* name : {"alice", "alice/b", "alice/b/victim.conf"}) {
-    ASSERT_EQ(chown(Path(name).c_str(), 1000, 1000), 0);
-  }
-  ASSERT_EQ(lchown(Path("alice/link").c_str(), 1000, 1000), 0);
+TEST_F(SwappedFolderTest, ASaveLandsInTheFolderItsCheckFound) {
   std::string error;
   const std::optional<cSaveTarget> target = cSaveTarget::Open(Path("alice/b/victim.conf"), &error);
   ASSERT_TRUE(target) << error;
-  const std::string b = Path("alice/b"), link = Path("alice/link");
-  ASSERT_EQ(RunInChild([&] {
-              return BecomeUser(1000, 1000) && renameat2(AT_FDCWD, b.c_str(), AT_FDCWD,
-                                                         link.c_str(), RENAME_EXCHANGE) == 0
-                         ? "swapped"
-                         : "no swap";
-            }),
+  ASSERT_EQ(RunInChild([this] { return BecomeUser(1000, 1000) && Swap() ? "swapped" : "no swap"; }),
             "swapped");
   ASSERT_TRUE(target->Save(kWriteNew, &error)) << error;
   EXPECT_EQ(ReadFile("private/victim.conf"), "root's");

@@ -121,20 +121,23 @@ want+=" belongs to another user: not followed"
 [ "$(ls root-only/pages)" = index.html ] && [ "$(cat root-only/pages/index.html)" = "root's page" ] ||
   fail "pages were written into root's folder ($(ls root-only/pages | wc -l) files there)"
 
+# project_in FOLDER OWNER MODE: a new FOLDER of OWNER (user:group) with a
+# copy of board.qmp, p.qmp, of OWNER and MODE.
+project_in() {
+  mkdir "$1"
+  cp board.qmp "$1/p.qmp"
+  chown "$2" "$1" "$1/p.qmp"
+  chmod "$3" "$1/p.qmp"
+}
+
 label="the owner's save of a set-ID project"
-mkdir own
-chown 1000:1000 own
-cp board.qmp own/p.qmp
-chown 1000:1000 own/p.qmp
-chmod 06754 own/p.qmp
+project_in own 1000:1000 06754
 as 1000 - "$bin/QM_PathReduce" own/p.qmp own/p.qmp
 [ $code = 0 ] || fail "exit $code: $err"
 [ "$(stat -c %a own/p.qmp)" = 6754 ] || fail "the mode is $(stat -c %a own/p.qmp), not 6754"
 
 label="a folder its user may write but not list"
-mkdir drop
-cp board.qmp drop/p.qmp
-chown -R 1000:1000 drop
+project_in drop 1000:1000 0644
 chmod 0333 drop
 as 1000 - "$bin/QM_PathReduce" drop/p.qmp drop/p.qmp
 [ $code = 0 ] || fail "exit $code (the save was done): $err"
@@ -182,11 +185,7 @@ as 65534 - cat team/new.qmp
 [ $code != 0 ] || fail "another user reads the new project"
 
 label="a project's own ACL"
-mkdir acl
-chown 1000:2000 acl
-cp board.qmp acl/p.qmp
-chown 1000:2000 acl/p.qmp
-chmod 0600 acl/p.qmp
+project_in acl 1000:2000 0600
 setfacl -m u:1001:rw- acl/p.qmp
 want=$(getfacl -c acl/p.qmp)
 as 1000 - "$bin/QM_PathReduce" acl/p.qmp acl/p.qmp
