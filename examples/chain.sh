@@ -388,6 +388,16 @@ fi
 # is held but no program inherits it (a process that a program leaves
 # behind would hold it past the run).
 {
+# remove_run_folder: empties the run's folder from within, then leaves it
+# and removes it by its name in OUT_FOLDER, if that still is this folder.
+remove_run_folder() {
+  local id=""
+  (shopt -s nullglob dotglob; set -- *; [ $# = 0 ] || exec rm -rf -- "$@") || return 1
+  cd -P .. || return 1
+  stat -c '%d:%i' -- "./$run" 2>/dev/null | read -r id
+  if [ "$id" = "$run_id" ]; then rmdir -- "./$run" || return 1; fi
+}
+
 # The run's own folder, inside OUT_FOLDER and so on its file system, so that
 # its results can replace the old ones by renames. mktemp runs with the
 # signals ignored, and one that comes meanwhile is only noted and acted on
@@ -420,16 +430,6 @@ fi
 run=$name run_id=$id
 on_signal=interrupted
 if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
-
-# remove_run_folder: empties the run's folder from within, then leaves it
-# and removes it by its name in OUT_FOLDER, if that still is this folder.
-remove_run_folder() {
-  local id=""
-  (shopt -s nullglob dotglob; set -- *; [ $# = 0 ] || exec rm -rf -- "$@") || return 1
-  cd -P .. || return 1
-  stat -c '%d:%i' -- "./$run" 2>/dev/null | read -r id
-  if [ "$id" = "$run_id" ]; then rmdir -- "./$run" || return 1; fi
-}
 
 # failed: ends the script after a failed step, keeping the run's folder.
 failed() {

@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Sourced by the chain script's tests.
 # fake_bin FOLDER COMMANDS: a programs' folder for BIN_DIR with the real
 # programs of $bin, but a QM_TraceSig that runs COMMANDS (a shell script,
