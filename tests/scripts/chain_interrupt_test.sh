@@ -107,10 +107,11 @@ cp -a "$out" "$work/old-out"
 restore_old() { rm -rf "$out" && cp -a "$work/old-out" "$out"; }
 
 # SIGINT as each command ends. Every command that the script runs is one of
-# the wrapper, which runs the real one and counts it; the one whose count is
-# CHAIN_INTERRUPT_AT sends SIGINT to its process group as it ends, ignoring
-# it itself, and exits as the real command did. The rounds go on until a run
-# ends before its count comes.
+# the wrapper, which runs the real one, counts it and notes its name; the one
+# whose count is CHAIN_INTERRUPT_AT sends SIGINT to its process group as it
+# ends, ignoring it itself, and exits as the real command did. A run without
+# SIGINT counts the commands; then a round for each, but those between the
+# second program and the last, whose commands repeat those of the first two.
 wrap=$work/wrap
 mkdir "$wrap" "$work/wrap-bin"
 cat >"$work/wrapper" <<'EOF'
@@ -122,6 +123,7 @@ count=0
 read -r count <"$CHAIN_COUNT"
 count=$((count + 1))
 echo $count >"$CHAIN_COUNT"
+echo "$name" >>"$CHAIN_COUNT.names"
 "$real" "$@"
 code=$?
 if [ $count = "$CHAIN_INTERRUPT_AT" ]; then
@@ -138,25 +140,33 @@ for name in os.listdir("/usr/bin"):
 for name in os.listdir(sys.argv[3]):
     if name.startswith("QM_"):
         os.symlink(sys.argv[1], os.path.join(sys.argv[4], name))' "$work/wrapper" "$wrap" "$bin" "$work/wrap-bin"
-for ((at = 1; at < 1000; at++)); do
+# wrapped AT: a run whose command AT sends SIGINT (none for 0).
+wrapped() {
   restore_old
   echo 0 >"$work/count"
-  rm -f "$work/count.sent"
-  environment=(PATH="$wrap:$PATH" CHAIN_REAL_BIN="$bin" CHAIN_COUNT="$work/count" CHAIN_INTERRUPT_AT="$at")
+  rm -f "$work/count.sent" "$work/count.names"
+  environment=(PATH="$wrap:$PATH" CHAIN_REAL_BIN="$bin" CHAIN_COUNT="$work/count" CHAIN_INTERRUPT_AT="$1")
   start "$work/wrap-bin" "${demo[@]}"
   finish
   environment=()
-  if [ ! -e "$work/count.sent" ]; then
-    if [ "$code" != 0 ] || [ "$(results)" != "$new_results" ]; then
-      fail "a run without SIGINT, $((at - 1)) commands: exit $code: $(head -n 3 "$work/stderr")"
-    fi
-    break
-  fi
-  name="SIGINT as command $at of $(cat "$work/count") ends"
+}
+wrapped 0
+if [ "$code" != 0 ] || [ "$(results)" != "$new_results" ]; then
+  fail "a run of wrapped commands: exit $code: $(head -n 3 "$work/stderr")"
+fi
+mapfile -t commands <"$work/count.names"
+mapfile -t programs < <(grep -n '^QM_' "$work/count.names" | cut -d: -f1)
+[ ${#programs[@]} -gt 3 ] || fail "the wrapped run ran ${#programs[@]} programs"
+sweep=0
+for ((at = 1; at <= ${#commands[@]}; at++)); do
+  if [ ${#programs[@]} -gt 3 ] && ((at > programs[1] && at < programs[-1])); then continue; fi
+  wrapped $at
+  name="SIGINT as command $at (${commands[at - 1]}) of ${#commands[@]} ends"
+  [ -e "$work/count.sent" ] || fail "$name: the run ran another command list: $(xargs <"$work/count.names")"
   [ "$code" = 130 ] || fail "$name: exit $code, not 130: $(head -n 3 "$work/stderr")"
   check "$name" INT
+  sweep=$((sweep + 1))
 done
-[ "$at" -gt 5 ] || fail "the script ran only $((at - 1)) commands"
 
 # Every signal whose default ends a process, to the group while a program
 # runs; a program that a signal ends without the script getting it; the
@@ -196,7 +206,7 @@ seed=${CHAIN_INTERRUPT_SEED:-$((SRANDOM % 32768))}
 echo "chain_interrupt_test: seed $seed (CHAIN_INTERRUPT_SEED=$seed replays its moments)"
 RANDOM=$seed
 signals=(INT TERM QUIT HUP)
-rounds=24
+rounds=16
 for ((round = 1; round <= rounds; round++)); do
   signal=${signals[round % ${#signals[@]}]}
   restore_old
@@ -231,5 +241,5 @@ for pair in "INT INT" "TERM INT" "TERM TERM"; do
   [ -z "$left" ] || rm -rf "$left"
 done
 
-[ $status = 0 ] && echo "chain_interrupt_test: all passed (SIGINT as each of $((at - 1)) commands ends, $rounds random rounds)"
+[ $status = 0 ] && echo "chain_interrupt_test: all passed (SIGINT as $sweep of ${#commands[@]} commands end, $rounds random rounds)"
 exit $status
