@@ -48,7 +48,8 @@
 #   0    done (also when the old results, moved aside, cannot all be
 #        removed: it says in which folder the rest of them is);
 #   1    a step failed (a program, whatever its own code, the page assets,
-#        or making the run's folder and its first file, as on a full disk):
+#        or making the run's folder and its first file, as on a full disk,
+#        or a run's folder that another user swapped before it was entered):
 #        its messages are shown, OUT_FOLDER is left as it was and the run's
 #        folder, with the log and the partial project, is kept; or the
 #        replace failed: it says so, what was replaced is put back and the
@@ -57,10 +58,10 @@
 #        programs or flock that are missing, or an OUT_FOLDER that is no
 #        folder, cannot be written, made or locked, or goes through a link
 #        that is not followed (nothing is run);
-#   128+N  ended by signal N: any signal whose default ends a process, but
-#        those of a program's own fault (HUP, INT, QUIT, PIPE, ALRM, TERM,
-#        USR1, USR2 and the like), sent to the script or ending one of its
-#        programs. Until the run's folder is made (while waiting for the
+#   128+N  ended by signal N, one whose default ends a process (HUP, INT,
+#        QUIT, PIPE, ALRM, TERM, USR1, USR2 and the like; not those of a
+#        program's own fault, such as SEGV), sent to the script or ending one
+#        of its programs. Until the run's folder is made (while waiting for the
 #        lock, say) nothing is left to clean up. While the chain runs, the
 #        run's folder is removed (further signals are ignored until it is
 #        gone) and the old results stay. A signal during the replace acts
@@ -114,7 +115,7 @@ interrupted() {
     say "interrupted by $what; $out was left as it was, but the run's folder" \
         "$out/$run/ could not be removed whole"
   else
-    say "interrupted by $what; $out was left as it was"
+    say "interrupted by $what${out:+; $out was left as it was}"
   fi
   end_by_signal "$1"
 }
