@@ -400,35 +400,46 @@ remove_run_folder() {
 }
 
 # The run's own folder, inside OUT_FOLDER and so on its file system, so that
-# its results can replace the old ones by renames. mktemp runs with the
-# signals ignored, and one that comes meanwhile is only noted and acted on
-# once the folder is entered: a folder of unknown name can't be removed.
+# its results can replace the old ones by renames. Meanwhile a signal is only
+# noted and acted on once the folder is entered: a folder of unknown name
+# can't be removed. So the commands run with the signals ignored; one that a
+# signal ends before it ignores them has done nothing and runs again (mktemp
+# only if that signal was not the script's too).
 # Another user who may write OUT_FOLDER can swap the new folder for another
 # before it is entered: it must be this user's, empty, enterable by no one
 # else and right inside OUT_FOLDER under its name. Only then is it entered
 # for good: the programs run in it and it is named relative to it.
-name=""
+# check_run_folder NAME: prints the device and inode of the current folder,
+# entered by NAME from OUT_FOLDER, when it is such a folder; fails otherwise.
+check_run_folder() {
+  local mode="" owner id parent there entries
+  stat -c '%f %u %d:%i' -- . .. "../$1" |
+    { read -r mode owner id; read -r _ _ parent; read -r _ _ there; }
+  shopt -s nullglob dotglob
+  entries=(*)
+  [ -n "$mode" ] && [ "$owner" = "$EUID" ] && (((16#$mode & 8#077) == 0)) &&
+    [ "$parent" = "$out_id" ] && [ "$there" = "$id" ] && [ ${#entries[@]} = 0 ] && echo "$id"
+}
+name="" run_id=""
 on_signal=note
-(ignore_signals; exec mktemp -d .chain-XXXXXX) | IFS= read -r name
+while code=0; (ignore_signals; exec mktemp -d .chain-XXXXXX) | IFS= read -r name || code=${PIPESTATUS[0]}
+      [ -z "$name" ] && [ "$code" -ge 128 ] && [ ${#noted[@]} = 0 ]; do :; done
 if [ -z "$name" ]; then
   if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
   echo "chain.sh: no folder for the run can be made in $out; it was left as it was" >&2
   exit 1
 fi
-mode="" owner="" id="" parent="" there="" count=""
 if cd -P -- "./$name"; then
-  stat -c '%f %u %d:%i' -- . .. "../$name" |
-    { read -r mode owner id; read -r _ _ parent; read -r _ _ there; }
-  (shopt -s nullglob dotglob; set -- *; echo $#) | read -r count
+  while code=0; (ignore_signals; check_run_folder "$name") | read -r run_id || code=${PIPESTATUS[0]}
+        [ "$code" -ge 128 ]; do :; done
 fi
-if [ -z "$mode" ] || [ "$owner" != "$EUID" ] || (((16#$mode & 8#077) != 0)) ||
-   [ "$parent" != "$out_id" ] || [ "$there" != "$id" ] || [ "$count" != 0 ]; then
+if [ -z "$run_id" ]; then
   if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
   echo "chain.sh: the run's folder $out/$name was swapped for another before the run" \
        "entered it (someone else may write $out); nothing ran and $out was left as it was" >&2
   exit 1
 fi
-run=$name run_id=$id
+run=$name
 on_signal=interrupted
 if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
 

@@ -106,12 +106,15 @@ old_results=$(results)
 cp -a "$out" "$work/old-out"
 restore_old() { rm -rf "$out" && cp -a "$work/old-out" "$out"; }
 
-# SIGINT as each command ends. Every command that the script runs is one of
-# the wrapper, which runs the real one, counts it and notes its name; the one
-# whose count is CHAIN_INTERRUPT_AT sends SIGINT to its process group as it
-# ends, ignoring it itself, and exits as the real command did. A run without
-# SIGINT counts the commands; then a round for each, but those between the
-# second program and the last, whose commands repeat those of the first two.
+# SIGINT while each command runs, and as each ends. Every command that the
+# script runs is one of the wrapper, which runs the real one, counts it and
+# notes its name. The one whose count is CHAIN_INTERRUPT_AT sends SIGINT to
+# its process group: when CHAIN_INTERRUPT_WHEN is "during", before the real
+# command runs, and it ends by it as the command would; when it is "end", as
+# the real one ends, ignoring it itself, and exits as the real command did.
+# A run without SIGINT counts the commands; then two rounds for each, but
+# those between the second program and the last, whose commands repeat
+# those of the first two.
 wrap=$work/wrap
 mkdir "$wrap" "$work/wrap-bin"
 cat >"$work/wrapper" <<'EOF'
@@ -124,9 +127,13 @@ read -r count <"$CHAIN_COUNT"
 count=$((count + 1))
 echo $count >"$CHAIN_COUNT"
 echo "$name" >>"$CHAIN_COUNT.names"
+if [ $count = "$CHAIN_INTERRUPT_AT" ] && [ "$CHAIN_INTERRUPT_WHEN" = during ]; then
+  : >"$CHAIN_COUNT.sent"
+  kill -INT 0
+fi
 "$real" "$@"
 code=$?
-if [ $count = "$CHAIN_INTERRUPT_AT" ]; then
+if [ $count = "$CHAIN_INTERRUPT_AT" ] && [ "$CHAIN_INTERRUPT_WHEN" = end ]; then
   : >"$CHAIN_COUNT.sent"
   trap '' INT
   kill -INT 0
@@ -140,12 +147,12 @@ for name in os.listdir("/usr/bin"):
 for name in os.listdir(sys.argv[3]):
     if name.startswith("QM_"):
         os.symlink(sys.argv[1], os.path.join(sys.argv[4], name))' "$work/wrapper" "$wrap" "$bin" "$work/wrap-bin"
-# wrapped AT: a run whose command AT sends SIGINT (none for 0).
+# wrapped AT WHEN: a run whose command AT sends SIGINT (none for 0) at WHEN.
 wrapped() {
   restore_old
   echo 0 >"$work/count"
   rm -f "$work/count.sent" "$work/count.names"
-  environment=(PATH="$wrap:$PATH" CHAIN_REAL_BIN="$bin" CHAIN_COUNT="$work/count" CHAIN_INTERRUPT_AT="$1")
+  environment=(PATH="$wrap:$PATH" CHAIN_REAL_BIN="$bin" CHAIN_COUNT="$work/count" CHAIN_INTERRUPT_AT="$1" CHAIN_INTERRUPT_WHEN="${2-}")
   start "$work/wrap-bin" "${demo[@]}"
   finish
   environment=()
@@ -160,11 +167,14 @@ mapfile -t programs < <(grep -n '^QM_' "$work/count.names" | cut -d: -f1)
 sweep=0
 for ((at = 1; at <= ${#commands[@]}; at++)); do
   if [ ${#programs[@]} -gt 3 ] && ((at > programs[1] && at < programs[-1])); then continue; fi
-  wrapped $at
-  name="SIGINT as command $at (${commands[at - 1]}) of ${#commands[@]} ends"
-  [ -e "$work/count.sent" ] || fail "$name: the run ran another command list: $(xargs <"$work/count.names")"
-  [ "$code" = 130 ] || fail "$name: exit $code, not 130: $(head -n 3 "$work/stderr")"
-  check "$name" INT
+  for when in during end; do
+    wrapped $at $when
+    name="SIGINT while command $at (${commands[at - 1]}) of ${#commands[@]} runs"
+    [ $when = during ] || name="SIGINT as command $at (${commands[at - 1]}) of ${#commands[@]} ends"
+    [ -e "$work/count.sent" ] || fail "$name: the run ran other commands: $(xargs <"$work/count.names")"
+    [ "$code" = 130 ] || fail "$name: exit $code, not 130: $(head -n 3 "$work/stderr")"
+    check "$name" INT
+  done
   sweep=$((sweep + 1))
 done
 
@@ -241,5 +251,5 @@ for pair in "INT INT" "TERM INT" "TERM TERM"; do
   [ -z "$left" ] || rm -rf "$left"
 done
 
-[ $status = 0 ] && echo "chain_interrupt_test: all passed (SIGINT as $sweep of ${#commands[@]} commands end, $rounds random rounds)"
+[ $status = 0 ] && echo "chain_interrupt_test: all passed (SIGINT while $sweep of ${#commands[@]} commands run and as they end, $rounds random rounds)"
 exit $status
