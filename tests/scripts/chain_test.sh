@@ -2,12 +2,17 @@
 # Runs examples/chain.sh on a copy of the demo board. A good run replaces the
 # project, the log and the pages of the run before and nothing else in its
 # folder; a wrong input name, programs that are not built, a program that
-# fails, an OUT_FOLDER that cannot take the results, a full disk, a replace
-# that fails half way and an interrupt leave the results of the run before
-# as they were. Operands are used as given, two runs into one folder wait
-# for each other, and a user who may write OUT_FOLDER but not its parent
-# gets the results there. (Signals to the whole process group, at random
-# moments, are those of chain_interrupt_test.sh.)
+# fails, an OUT_FOLDER that cannot take the results (or is a link to
+# nothing), an option after the operands, flock missing or failing, a full
+# disk, a replace that fails half way and an interrupt leave the results of
+# the run before as they were. Operands are used as given, two runs into one
+# folder wait for each other, a process that a program leaves behind holds
+# no lock, a user who may write OUT_FOLDER but not its parent gets the
+# results there, and old results that cannot all be removed leave the new
+# ones in place. The README's example of the public boards says to set
+# BOARDS_DIR. (Signals to the whole process group are those of
+# chain_interrupt_test.sh; other users' links and swaps those of
+# chain_shared_test.sh.)
 #
 #   chain_test.sh BIN_DIR SOURCE_DIR
 #
