@@ -112,22 +112,23 @@ EOF
 [ ! -e out ] || fail "a link in /proc: a folder was made where the script runs"
 
 # Swaps by another user who may write OUT_FOLDER. hook: the fake mktemp, or
-# a QM_TraceSig, writes the step file (with the run folder's name) and waits
-# for the done file, which the other user writes after the swap.
+# a QM_TraceSig, writes the step file (with the run folder's name; whole, by
+# a rename) and waits for the done file, which the other user writes after
+# the swap.
 sync=$work/sync
 mkdir -m 1777 "$sync"
 mkdir "$work/mktemp-hook"
 cat >"$work/mktemp-hook/mktemp" <<EOF
 #!/usr/bin/env bash
 made=\$($(command -v mktemp) "\$@") || exit
-echo "\${made##*/}" >"$sync/step"
+echo "\${made##*/}" >"$sync/step.new" && mv "$sync/step.new" "$sync/step"
 for ((i = 0; i < 6000; i++)); do [ -e "$sync/done" ] && break; sleep 0.01; done
 echo "\$made"
 EOF
 chmod 755 "$work/mktemp-hook/mktemp"
 # shellcheck source=fake_bin.sh
 source "$src/tests/scripts/fake_bin.sh"
-fake_bin "$work/program-hook" "echo - >'$sync/step'
+fake_bin "$work/program-hook" "echo - >'$sync/step.new' && mv '$sync/step.new' '$sync/step'
 for i in \$(seq 6000); do [ -e '$sync/done' ] && break; sleep 0.01; done
 exec '$bin/QM_TraceSig' \"\$@\""
 chmod -R a+rX "$work/program-hook"
