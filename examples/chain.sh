@@ -8,22 +8,33 @@
 #   chain.sh [--cons CONNECTION_FILE] [--symbols SYMBOL_FILE | --no-symbols]
 #            OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE...
 #
-# Runs from any folder; relative paths are taken from the folder it runs in,
-# as they are given (a name that begins with "-" is a file name too).
+# Options come first: an option word after OUT_FOLDER is refused. Runs from
+# any folder; relative paths are taken from the folder it runs in, as they
+# are given (a name that begins with "-" is a file name too).
 # Writes OUT_FOLDER/project.qmp, the pages into OUT_FOLDER/pages/ and the
 # programs' messages into OUT_FOLDER/run.log, replacing those three; nothing
 # else in OUT_FOLDER is touched (it is made when missing).
-# Before anything runs, the programs, the input files and OUT_FOLDER are
-# checked: OUT_FOLDER must be a folder this user may write, or be missing
-# and makeable. Then OUT_FOLDER is locked (flock on the folder itself) for
-# the whole run: a run that finds it locked says "chain.sh: waiting for the
-# other run into OUT_FOLDER to end" and waits for that run to end, so that
-# two runs never mix their results.
+# Before anything runs, the programs, flock, the input files and OUT_FOLDER
+# are checked. OUT_FOLDER must be a folder this user may write, or be missing
+# and makeable; its path is entered one name at a time, and a symbolic link
+# on it is followed only where the kernel's protected-links rule would follow
+# it, whatever the system's setting: in a sticky folder that everyone may
+# write, only a link of this user's or of the folder's owner; a link in /proc
+# (an open descriptor's name) never. From then on OUT_FOLDER is the folder so
+# entered, never named by its path again, so that no one can swap it.
+# Then OUT_FOLDER is locked (flock on the folder itself) for the whole run: a
+# run that finds it locked says "chain.sh: waiting for the other run into
+# OUT_FOLDER to end" and waits for that run to end, so that two runs never
+# mix their results. No program gets the lock's descriptor.
 # The chain runs in a hidden folder inside OUT_FOLDER (.chain- and six
-# letters and digits), on its file system; only when every step has succeeded do its
-# three results replace the old ones, each by a rename. The replace is all
-# or nothing: should a rename fail, what was replaced is put back. The old
-# results go into the run's folder, which is then removed.
+# letters and digits), on its file system. The script enters it once and
+# checks that it is its own new, empty folder that only its owner may enter,
+# right inside OUT_FOLDER; the programs run in it and every name is taken
+# from it, so that another user who may write OUT_FOLDER cannot point the
+# run elsewhere. Only when every step has succeeded do its three results
+# replace the old ones, each by a rename between it and OUT_FOLDER. The
+# replace is all or nothing: should a rename fail, what was replaced is put
+# back. The old results go into the run's folder, which is then removed.
 # Prints one line per program: the paths in the project before and after it,
 # and its wall time. The programs are those of BIN_DIR (default: build/bin
 # of the checkout this script is in).
@@ -34,37 +45,110 @@
 # Default: netpages/symbols.qmx beside this script; --no-symbols reads none
 # (for tagged files that give their own symbols).
 # Exit code:
-#   0    done;
+#   0    done (also when the old results, moved aside, cannot all be
+#        removed: it says in which folder the rest of them is);
 #   1    a step failed (a program, whatever its own code, the page assets,
-#        or making the run's folder and its first file, as on a full disk):
+#        or making the run's folder and its first file, as on a full disk,
+#        or a run's folder that another user swapped before it was entered):
 #        its messages are shown, OUT_FOLDER is left as it was and the run's
 #        folder, with the log and the partial project, is kept; or the
 #        replace failed: it says so, what was replaced is put back and the
 #        run's folder, with the new results, is kept;
 #   2    a wrong command line, an input file that is missing or unreadable,
-#        programs that are not built, or an OUT_FOLDER that is no folder,
-#        cannot be written or cannot be made (nothing is run);
-#   128+N  ended by signal N (SIGINT, SIGTERM or SIGHUP). Until the run's
-#        folder is made (while waiting for the lock, say) nothing is left to
-#        clean up. While the chain runs, the run's folder is removed (further
-#        signals are ignored until it is gone) and the old results stay. The
-#        replace and its undo ignore signals. While the old results are
-#        removed after it, the new ones are in place and a signal ends the
-#        script, telling where the rest of the old ones is left.
-set -euo pipefail
-# "COMMAND | read VAR" sets VAR in this shell. Once the signals are caught,
-# output is taken that way and never by a command substitution: bash 5.2
-# can misparse a trap that comes while it expands one, and then neither
-# cleans up nor ends by the signal.
-shopt -s lastpipe
+#        programs or flock that are missing, or an OUT_FOLDER that is no
+#        folder, cannot be written, made or locked, or goes through a link
+#        that is not followed (nothing is run);
+#   128+N  ended by signal N, one whose default ends a process (HUP, INT,
+#        QUIT, PIPE, ALRM, TERM, USR1, USR2 and the like; not those of a
+#        program's own fault, such as SEGV), sent to the script or ending one
+#        of its programs. Until the run's folder is made (while waiting for the
+#        lock, say) nothing is left to clean up. While the chain runs, the
+#        run's folder is removed (further signals are ignored until it is
+#        gone) and the old results stay. A signal during the replace acts
+#        once it is done (or undone), so the results are never mixed. While
+#        the old results are removed after it, the new ones are in place and
+#        a signal ends the script, telling where the rest of the old ones is.
+#        A signal to the script alone acts once the running program ends.
+set -uo pipefail
 # With CDPATH set, cd may go to another folder of the same name and print it.
 unset CDPATH
-here=$(cd -- "$(dirname -- "$0")" && pwd)
-checkout=$(cd -- "$here/.." && pwd)
+# "COMMAND | read VAR" sets VAR in this shell. Output is taken that way and
+# never by a command substitution: bash 5.2 can misparse a trap that comes
+# while it expands one, and then neither cleans up nor ends by the signal.
+shopt -s lastpipe
+
+# The signals are caught before any command runs: bash takes a SIGINT that
+# comes as a command ends, with no trap set, as handled by that command and
+# goes on. The signals whose default ends a process, but those of a fault of
+# the program itself; the real-time ones by their numbers.
+signals=(HUP INT QUIT PIPE ALRM TERM USR1 USR2 STKFLT IO PWR VTALRM PROF XCPU XFSZ {34..64})
+# catch_signals: each signal runs the function named in on_signal with the
+# signal's name (or number); each stage of the run sets on_signal to what a
+# signal must do there.
+catch_signals() {
+  local signal
+  for signal in "${signals[@]}"; do trap '"$on_signal" '"$signal" "$signal"; done
+}
+ignore_signals() { trap '' "${signals[@]}"; }
+# end_by_signal SIGNAL: ends the script by that signal, as its caller expects
+# of an interrupted program; a signal ignored since the script started stays
+# ignored, and the script ends with 128 and its number.
+end_by_signal() {
+  local number=$1
+  trap - "$1"
+  ulimit -c 0 2>/dev/null # no core file of the shell for QUIT, XCPU or XFSZ
+  kill -s "$1" $$
+  case $1 in [0-9]*) ;; *) kill -l "$1" | read -r number ;; esac
+  exit $((128 + number))
+}
+# say MESSAGE...: tells on standard error; one that is closed (the other end
+# of a pipe gone) does not stop the script.
+say() { echo "chain.sh: $*" >&2 2>/dev/null; }
+# interrupted SIGNAL: removes the run's folder, if there is one, and ends by
+# the signal. Further signals are ignored meanwhile, by rm too, so that a
+# second Ctrl-C cannot leave the folder half removed.
+interrupted() {
+  ignore_signals
+  local what=SIG$1
+  case $1 in [0-9]*) what="signal $1" ;; esac
+  if [ -n "$run" ] && ! remove_run_folder; then
+    say "interrupted by $what; $out was left as it was, but the run's folder" \
+        "$out/$run/ could not be removed whole"
+  else
+    say "interrupted by $what${out:+; $out was left as it was}"
+  fi
+  end_by_signal "$1"
+}
+# note SIGNAL: keeps the first signal for later.
+noted=()
+# shellcheck disable=SC2317 # run by the traps, through on_signal
+note() { [ ${#noted[@]} -gt 0 ] || noted=("$1"); }
+run=""
+out=""
+on_signal=interrupted
+catch_signals
+
+# The folder the script runs in: relative names are taken from it.
+if ! cd -P .; then
+  echo "chain.sh: the folder it runs in cannot be found" >&2
+  exit 2
+fi
+start=$PWD
+case $0 in */*) here=${0%/*} ;; *) here=. ;; esac
+here_given=$here
+here="" checkout=""
+(cd -- "$here_given" && printf '%s\0' "$PWD" && cd .. && printf '%s\0' "$PWD") |
+  { IFS= read -r -d '' here; IFS= read -r -d '' checkout; }
+if [ -z "$checkout" ]; then
+  echo "chain.sh: the folder of the script, $here_given, cannot be found" >&2
+  exit 2
+fi
 bin=${BIN_DIR:-$checkout/build/bin}
+case $bin in /*) ;; *) bin=$start/$bin ;; esac
+
 usage() {
   echo "usage: chain.sh [--cons CONNECTION_FILE] [--symbols SYMBOL_FILE | --no-symbols]" \
-       "OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE..." >&2
+       "OUT_FOLDER NETLIST BOM KEY_PREFIX TAGGED_FILE... (options first)" >&2
   echo "exit codes: 0 done, 1 a step or the replace failed, 2 a wrong command line," \
        "input or OUT_FOLDER (nothing is run), 128+N ended by signal N" >&2
   exit 2
@@ -77,6 +161,13 @@ while [ $# -gt 0 ]; do
     --symbols) [ $# -ge 2 ] || usage; symbols=$2; shift 2 ;;
     --no-symbols) symbols=""; shift ;;
     *) break ;;
+  esac
+done
+for operand in "$@"; do
+  case $operand in
+    --cons | --symbols | --no-symbols)
+      echo "chain.sh: $operand comes after OUT_FOLDER: options come first" >&2
+      usage ;;
   esac
 done
 [ $# -ge 5 ] || usage
@@ -110,12 +201,16 @@ for program in QM_NetImport QM_BomToUnits QM_ExtToUnits QM_ExtToCons QM_TraceGnd
     break
   fi
 done
+if ! command -v flock >/dev/null; then
+  echo "chain.sh: flock, which locks OUT_FOLDER, is missing (Debian's util-linux has it)" >&2
+  ok=0
+fi
 # fault WHAT NAME PROBLEM: tells of a fault of the file or folder NAME; a
 # relative NAME is taken from the folder the script runs in, so that is told.
 fault() {
   case $2 in
     /*) echo "chain.sh: the $1 $2 $3" >&2 ;;
-    *) echo "chain.sh: the $1 $2 $3 (looked in $PWD)" >&2 ;;
+    *) echo "chain.sh: the $1 $2 $3 (looked in $start)" >&2 ;;
   esac
   ok=0
 }
@@ -133,114 +228,278 @@ for tagged in "$@"; do
 done
 if [ -n "$cons" ]; then check_input "connection file" "$cons"; fi
 if [ -n "$symbols" ]; then check_input "symbol file" "$symbols"; fi
-# OUT_FOLDER, when it exists, must be a folder this user may write (and read,
-# for the lock); a missing one is made below.
-if [ -d "$out" ]; then
-  if [ ! -w "$out" ] || [ ! -x "$out" ] || [ ! -r "$out" ]; then
-    fault "output folder" "$out" "cannot be written by this user"
+
+# OUT_FOLDER is entered one name of its path at a time, each checked where
+# it is met (lstat) and compared once entered, so that a name swapped
+# meanwhile is found. Links are followed by the protected-links rule above;
+# the names that are missing at the end of the path are made, those that a
+# link points to are not (a link to nothing).
+out_fault() { fault "output folder" "${out:-\"\"}" "$1"; }
+walked="" # the path walked so far, for the messages
+missing="" # the rest of the path, from the first name that is missing
+making=0 # 1: missing names are made
+links=0
+# entered ID: the current folder, just entered, must be the one whose device
+# and inode are ID.
+entered() {
+  local id=""
+  stat -c '%d:%i' . | read -r id
+  [ -n "$id" ] && [ "$id" = "$1" ]
+}
+# walk PATH LAST IN_LINK: enters the folders of PATH from the current one.
+# LAST is 1 when nothing of OUT_FOLDER's path follows PATH, IN_LINK 1 when
+# PATH is a link's target. Returns 1 after telling a fault, 2 when a name of
+# a link's target is missing; sets missing when a name of OUT_FOLDER's own
+# path is missing and making is 0.
+walk() {
+  local rest=$1 last=$2 in_link=$3 name at mode uid id dir_mode dir_uid fs="" target code
+  local inner_last error made
+  while [ -n "$rest" ]; do
+    name=${rest%%/*}
+    if [ "$name" = "$rest" ]; then rest=""; else rest=${rest#*/}; fi
+    case $walked in "") at=$name ;; */) at=$walked$name ;; *) at=$walked/$name ;; esac
+    case $name in
+      "" | .) continue ;;
+      ..) cd -P .. || { out_fault "cannot be reached: $at cannot be entered"; return 1; }
+          walked=$at; continue ;;
+    esac
+    mode=""
+    stat -c '%f %u %d:%i' -- . "./$name" 2>/dev/null |
+      { read -r dir_mode dir_uid _; read -r mode uid id; }
+    if [ -z "$mode" ]; then
+      [ "$in_link" = 0 ] || return 2
+      if [ $making = 0 ]; then
+        missing=$name${rest:+/$rest}
+        return 0
+      fi
+      # Another run may make it meanwhile: then it is taken as it is.
+      error="" made=1
+      mkdir -- "./$name" 2>&1 >/dev/null | IFS= read -r error
+      [ "${PIPESTATUS[0]}" = 0 ] || made=0
+      stat -c '%f %u %d:%i' -- "./$name" 2>/dev/null | read -r mode uid id
+      if [ -z "$mode" ]; then
+        echo "$error" >&2
+        out_fault "cannot be made"
+        return 1
+      fi
+      if [ $made = 1 ] && [ "$uid" != "$EUID" ]; then
+        out_fault "was changed while it was made: $at is not the folder made"
+        return 1
+      fi
+    fi
+    case $((16#$mode & 16#F000)) in
+      $((16#4000))) # a folder
+        if ! cd -P -- "./$name" 2>/dev/null; then
+          if [ -z "$rest" ] && [ "$last" = 1 ]; then
+            out_fault "cannot be written by this user"
+          else
+            out_fault "cannot be written by this user: $at cannot be entered"
+          fi
+          return 1
+        fi
+        if ! entered "$id"; then
+          out_fault "was changed while it was checked: $at"
+          return 1
+        fi
+        walked=$at ;;
+      $((16#A000))) # a symbolic link
+        stat -f -c %T . | read -r fs
+        if [ "$fs" = proc ]; then
+          out_fault "goes through $at, a link in /proc (an open descriptor's name): name the folder itself"
+          return 1
+        fi
+        if (((16#$dir_mode & 8#1002) == 8#1002)) && [ "$uid" != "$EUID" ] && [ "$uid" != "$dir_uid" ]; then
+          out_fault "goes through the link $at in the shared folder ${walked:-.}, which belongs to another user: not followed"
+          return 1
+        fi
+        if ((++links > 40)); then
+          out_fault "cannot be reached: too many links on its path"
+          return 1
+        fi
+        target=""
+        readlink -- "./$name" | IFS= read -r -d '' target
+        target=${target%$'\n'}
+        case $target in /*) cd / && walked=/ ;; esac
+        inner_last=0
+        if [ -z "$rest" ] && [ "$last" = 1 ]; then inner_last=1; fi
+        code=0
+        if [ -z "$target" ]; then code=2
+        else walk "$target" $inner_last 1 || code=$?
+        fi
+        if [ $code = 2 ]; then
+          if [ -z "$rest" ] && [ "$last" = 1 ]; then
+            out_fault "is a link to nothing"
+          else
+            out_fault "goes through $at, a link to nothing"
+          fi
+        fi
+        [ $code = 0 ] || return 1 ;;
+      *)
+        if [ -z "$rest" ] && [ "$last" = 1 ]; then
+          out_fault "exists and is not a folder"
+        else
+          out_fault "cannot be made: $at is not a folder"
+        fi
+        return 1 ;;
+    esac
+  done
+}
+if [ -z "$out" ]; then
+  out_fault "is an empty name"
+else
+  case $out in /*) cd / && walked=/ ;; esac
+  if walk "$out" 1 0; then
+    if [ -n "$missing" ]; then
+      if [ ! -w . ] || [ ! -x . ]; then out_fault "cannot be made"; fi
+    elif [ ! -w . ] || [ ! -x . ] || [ ! -r . ]; then
+      # read too, for the lock
+      out_fault "cannot be written by this user"
+    fi
   fi
-elif [ -e "$out" ] || [ -L "$out" ]; then
-  fault "output folder" "$out" "exists and is not a folder"
 fi
 [ $ok = 1 ] || exit 2
-if ! mkdir -p -- "$out"; then
-  fault "output folder" "$out" "cannot be made"
-  exit 2
+if [ -n "$missing" ]; then
+  making=1
+  walk "$missing" 1 0 || exit 2
 fi
+out_id=""
+stat -c '%d:%i' . | read -r out_id
 
 # One run at a time into OUT_FOLDER: the lock, on the folder itself, is held
-# until the script ends.
-if ! exec 9<"$out"; then
-  fault "output folder" "$out" "cannot be opened to lock it"
+# until the script ends. flock -E tells a lock held by another run from a
+# failing flock. While it waits, it waits a second at a time, so that a
+# signal to the script alone ends it within a second.
+if ! exec 9<.; then
+  out_fault "cannot be opened to lock it"
   exit 2
 fi
-if ! flock -n 9; then
+code=0
+flock -n -E 200 9 || code=$?
+if [ $code = 200 ]; then
   echo "chain.sh: waiting for the other run into $out to end" >&2
-  flock 9
+  while code=0; flock -w 1 -E 200 9 || code=$?; [ $code = 200 ]; do :; done
+fi
+if [ $code != 0 ]; then
+  out_fault "cannot be locked: flock failed with exit code $code"
+  exit 2
 fi
 
-# While the signals are caught, failures are checked where they happen and
-# errexit is off: with it on, a child killed by the same Ctrl-C as the
-# script can end the script from within its trap, before the clean-up.
-set +e
-
-# catch_signals: SIGINT, SIGTERM and SIGHUP run the function named in
-# on_signal, with the signal's name and number; each stage of the run sets
-# on_signal to what a signal must do there.
-catch_signals() {
-  trap '"$on_signal" INT 2' INT
-  trap '"$on_signal" TERM 15' TERM
-  trap '"$on_signal" HUP 1' HUP
+# The rest runs with descriptor 9 closed: bash keeps the lock's descriptor
+# meanwhile in a copy that it closes for every command it runs, so the lock
+# is held but no program inherits it (a process that a program leaves
+# behind would hold it past the run).
+{
+# remove_run_folder: empties the run's folder from within, then leaves it
+# and removes it by its name in OUT_FOLDER, if that still is this folder.
+remove_run_folder() {
+  local id=""
+  (shopt -s nullglob dotglob; set -- *; [ $# = 0 ] || exec rm -rf -- "$@") || return 1
+  cd -P .. || return 1
+  stat -c '%d:%i' -- "./$run" 2>/dev/null | read -r id
+  if [ "$id" = "$run_id" ]; then rmdir -- "./$run" || return 1; fi
 }
-# end_by_signal NAME NUMBER: ends the script by that signal, as its caller
-# expects of an interrupted program.
-end_by_signal() {
-  trap - "$1"
-  kill -s "$1" $$
-  exit $((128 + $2))
-}
-# interrupted NAME NUMBER: removes the run's folder and ends by the signal.
-# Further signals are ignored meanwhile, by rm too, so that a second Ctrl-C
-# cannot leave the folder half removed.
-interrupted() {
-  trap '' INT TERM HUP
-  if [ -n "$new" ]; then rm -rf -- "$new"; fi
-  end_by_signal "$@"
-}
-# note NAME NUMBER: keeps the signal for later.
-noted=()
-note() { noted=("$@"); }
 
 # The run's own folder, inside OUT_FOLDER and so on its file system, so that
-# its results can replace the old ones by renames. mktemp runs with the
-# signals ignored, and one that comes meanwhile is only noted and acted on
-# once the folder's name is known: a folder of unknown name can't be removed.
-# Its name is read whole (OUT_FOLDER's name may hold newlines), less the
-# newline that mktemp puts after it.
-new=""
+# its results can replace the old ones by renames. Meanwhile a signal is only
+# noted and acted on once the folder is entered: a folder of unknown name
+# can't be removed. So the commands run with the signals ignored; one that a
+# signal ends before it ignores them has done nothing and runs again (mktemp
+# only if that signal was not the script's too).
+# Another user who may write OUT_FOLDER can swap the new folder for another
+# before it is entered: it must be this user's, empty, enterable by no one
+# else and right inside OUT_FOLDER under its name. Only then is it entered
+# for good: the programs run in it and it is named relative to it.
+# check_run_folder NAME: prints the device and inode of the current folder,
+# entered by NAME from OUT_FOLDER, when it is such a folder; fails otherwise.
+check_run_folder() {
+  local mode="" owner id parent there entries
+  stat -c '%f %u %d:%i' -- . .. "../$1" |
+    { read -r mode owner id; read -r _ _ parent; read -r _ _ there; }
+  shopt -s nullglob dotglob
+  entries=(*)
+  [ -n "$mode" ] && [ "$owner" = "$EUID" ] && (((16#$mode & 8#077) == 0)) &&
+    [ "$parent" = "$out_id" ] && [ "$there" = "$id" ] && [ ${#entries[@]} = 0 ] && echo "$id"
+}
+name="" run_id=""
 on_signal=note
-catch_signals
-(trap '' INT TERM HUP; exec mktemp -d -- "$out/.chain-XXXXXX") | IFS= read -r -d '' new
-new=${new%$'\n'}
-on_signal=interrupted
-if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
-if [ -z "$new" ]; then
+while code=0; (ignore_signals; exec mktemp -d .chain-XXXXXX) | IFS= read -r name || code=${PIPESTATUS[0]}
+      [ -z "$name" ] && [ "$code" -ge 128 ] && [ ${#noted[@]} = 0 ]; do :; done
+if [ -z "$name" ]; then
+  if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
   echo "chain.sh: no folder for the run can be made in $out; it was left as it was" >&2
   exit 1
 fi
-
-prj=$new/project.qmp
-pages=$new/pages/
-log=$new/run.log
+if cd -P -- "./$name"; then
+  while code=0; (ignore_signals; check_run_folder "$name") | read -r run_id || code=${PIPESTATUS[0]}
+        [ "$code" -ge 128 ]; do :; done
+fi
+if [ -z "$run_id" ]; then
+  if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
+  echo "chain.sh: the run's folder $out/$name was swapped for another before the run" \
+       "entered it (someone else may write $out); nothing ran and $out was left as it was" >&2
+  exit 1
+fi
+run=$name
+on_signal=interrupted
+if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
 
 # failed: ends the script after a failed step, keeping the run's folder.
 failed() {
-  echo "$out was left as it was; this run's log and partial project are in $new/" >&2
+  echo "$out was left as it was; this run's log and partial project are in $out/$run/" >&2
   exit 1
 }
+# is_interrupt CODE: whether CODE is that of a command that a signal above
+# ended; sets signal to it.
+is_interrupt() {
+  local number=$(($1 - 128)) name="" candidate
+  signal=""
+  ((number > 0 && number < 128)) || return 1
+  kill -l "$number" 2>/dev/null | read -r name
+  for candidate in "${signals[@]}"; do
+    if [ "$candidate" = "$name" ] || [ "$candidate" = "$number" ]; then
+      signal=$candidate
+      return 0
+    fi
+  done
+  return 1
+}
 
-if ! mkdir -- "$pages" || ! printf '\n' >"$prj"; then # a new, empty project
-  echo "chain.sh: the new project $prj cannot be written" >&2
+if ! mkdir pages || ! printf '\n' >project.qmp; then # a new, empty project
+  echo "chain.sh: the new project $out/$run/project.qmp cannot be written" >&2
   failed
 fi
 
-paths() { grep -c '^\[PL_\]' "$prj" || true; }
+paths() { grep -c '^\[PL_\]' project.qmp || true; }
+# microseconds: the wall clock in microseconds, into now.
+microseconds() { now=${EPOCHREALTIME//[!0-9]/}; }
 
-# run PROGRAM ARGS...: runs one program on the project, its messages into the log.
+# run PROGRAM FILE [ARG...]: runs one program on the project, its messages
+# into the log. FILE, an input file (or empty for none), is named as given,
+# so in the log too, and taken from the folder the script runs in.
 run() {
-  local program=$1 before after seconds start code=0
-  shift
+  local program=$1 file=$2 before after seconds start_us now code=0
+  shift 2
+  local shown=("$@") args=("$@")
+  if [ -n "$file" ]; then
+    shown=("$file" "$@")
+    case $file in /*) ;; *) file=$start/$file ;; esac
+    args=("$file" "$@")
+  fi
   paths | read -r before
-  echo "== $program $*" >>"$log"
-  start=$EPOCHREALTIME
-  "$bin/$program" "$prj" "$prj" "$@" >>"$log" 2>&1 || code=$?
+  echo "== $program ${shown[*]}" >>run.log
+  microseconds
+  start_us=$now
+  "$bin/$program" project.qmp project.qmp "${args[@]}" >>run.log 2>&1 || code=$?
   if [ $code -ne 0 ]; then
-    echo "$program failed with exit code $code; the end of $log:" >&2
-    tail -n 5 -- "$log" >&2
+    if is_interrupt $code; then interrupted "$signal"; fi
+    echo "$program failed with exit code $code; the end of $out/$run/run.log:" >&2
+    tail -n 5 run.log >&2
     failed
   fi
   paths | read -r after
-  awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%7.3f\n", b - a }' | IFS= read -r seconds
+  microseconds
+  seconds=$(((now - start_us + 500) / 1000))
+  printf -v seconds '%3d.%03d' $((seconds / 1000)) $((seconds % 1000))
   printf '  %-14s paths %6d -> %6d  %s s\n' "$program" "$before" "$after" "$seconds"
 }
 
@@ -252,71 +511,90 @@ done
 if [ -n "$cons" ]; then
   run QM_ExtToCons "$cons"
 fi
-run QM_TraceGnd
-run QM_TraceVcc
-run QM_TraceSig
-run QM_PathReduce
-run QM_PowerEval
-run QM_NetPages "$pages"
+run QM_TraceGnd ""
+run QM_TraceVcc ""
+run QM_TraceSig ""
+run QM_PathReduce ""
+run QM_PowerEval ""
+run QM_NetPages "" pages/
 code=0
-python3 "$here/netpages/add_page_assets.py" "$pages" || code=$?
+python3 "$here/netpages/add_page_assets.py" pages/ || code=$?
 if [ $code -ne 0 ]; then
+  if is_interrupt $code; then interrupted "$signal"; fi
   echo "add_page_assets.py failed with exit code $code" >&2
   failed
 fi
 
-# move FROM TO: renames FROM to TO and notes it for undo.
-moved=()
-move() {
-  mv -T -- "$1" "$2" && moved+=("$1" "$2")
-}
-# undo: renames back, the last first, what move has renamed; fails when one
-# of them cannot be put back.
-undo() {
-  local i status=0
-  for ((i = ${#moved[@]} - 2; i >= 0; i -= 2)); do
-    mv -T -- "${moved[i + 1]}" "${moved[i]}" || status=1
-  done
-  return $status
-}
-# replace: each new result takes the place of the old one, which moves into
-# the run's folder first (so that it can be put back); fails at the first
-# rename that fails.
+# replace: each new result takes the place of the old one in OUT_FOLDER,
+# which moves into the run's folder first (so that it can be put back); at
+# the first rename that fails, what was renamed is put back, the last first.
+# Runs in a subshell that ignores the signals, so that none can cut it
+# short; one that comes before it does so ends it before its first rename.
+# Exits 0 when done, 1 when all is put back, 2 when not.
 replace() {
-  local name
+  ignore_signals
+  local name moved=()
   for name in project.qmp run.log pages; do
-    if [ -e "$out/$name" ] || [ -L "$out/$name" ]; then
-      move "$out/$name" "$new/old-$name" || return 1
+    if [ -e "../$name" ] || [ -L "../$name" ]; then
+      mv -T -- "../$name" "old-$name" || put_back
+      moved+=("../$name" "old-$name")
     fi
-    move "$new/$name" "$out/$name" || return 1
+    mv -T -- "$name" "../$name" || put_back
+    moved+=("$name" "../$name")
   done
+  exit 0
+}
+# put_back: renames back what replace has renamed, the last first.
+put_back() {
+  local i
+  for ((i = ${#moved[@]} - 2; i >= 0; i -= 2)); do
+    mv -T -- "${moved[i + 1]}" "${moved[i]}" || exit 2
+  done
+  exit 1
 }
 
-# Every step succeeded. Signals are ignored during the replace and its
-# undo, so that an interrupt never leaves old and new results mixed.
-trap '' INT TERM HUP
-if ! replace; then
+# Every step succeeded. A signal during the replace is noted and acted on
+# once it is done, or undone, so that an interrupt never leaves old and new
+# results mixed.
+on_signal=note
+code=0
+(replace) || code=$?
+if [ $code != 0 ] && [ $code != 1 ] && [ $code != 2 ] && is_interrupt $code; then
+  interrupted "$signal" # the subshell ended before it began
+fi
+if [ $code != 0 ]; then
   echo "chain.sh: the new results could not replace the old ones in $out" >&2
-  if undo; then
-    echo "$out was left as it was; this run's results are in $new/" >&2
+  if [ $code = 1 ]; then
+    if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
+    echo "$out was left as it was; this run's results are in $out/$run/" >&2
   else
     echo "not all of the old results could be put back in $out;" \
-         "the rest of them and this run's results are in $new/" >&2
+         "the rest of them and this run's results are in $out/$run/" >&2
+    if [ ${#noted[@]} -gt 0 ]; then end_by_signal "${noted[@]}"; fi
   fi
   exit 1
 fi
 
-# old_results_left NAME NUMBER: ends by the signal while the old results are
+# old_results_left SIGNAL: ends by the signal while the old results are
 # removed, telling where the rest of them is.
+# shellcheck disable=SC2317 # run by the traps, through on_signal
 old_results_left() {
-  if [ -e "$new" ]; then
-    echo "chain.sh: interrupted; the new results are in $out;" \
-         "the rest of the old ones is left in $new/" >&2
-  fi
-  end_by_signal "$@"
+  ignore_signals
+  say "interrupted; the new results are in $out; the rest of the old ones is left in $out/$run/"
+  end_by_signal "$1"
 }
 # The new results are in place; the old ones, in the run's folder, go with
 # it. That can take long for many pages, so here a signal ends the script.
 on_signal=old_results_left
-catch_signals
-rm -rf -- "$new"
+if ! remove_run_folder; then
+  echo "chain.sh: the new results are in $out; the old ones could not all be removed:" \
+       "the rest of them is in $out/$run/" >&2
+fi
+if [ ${#noted[@]} -gt 0 ]; then
+  ignore_signals
+  case ${noted[0]} in [0-9]*) what="signal ${noted[0]}" ;; *) what=SIG${noted[0]} ;; esac
+  say "interrupted by $what once the replace had begun; the new results are in $out"
+  end_by_signal "${noted[@]}"
+fi
+exit 0
+} 9<&-

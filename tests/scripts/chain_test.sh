@@ -2,12 +2,17 @@
 # Runs examples/chain.sh on a copy of the demo board. A good run replaces the
 # project, the log and the pages of the run before and nothing else in its
 # folder; a wrong input name, programs that are not built, a program that
-# fails, an OUT_FOLDER that cannot take the results, a full disk, a replace
-# that fails half way and an interrupt leave the results of the run before
-# as they were. Operands are used as given, two runs into one folder wait
-# for each other, and a user who may write OUT_FOLDER but not its parent
-# gets the results there. (Signals to the whole process group, at random
-# moments, are those of chain_interrupt_test.sh.)
+# fails, an OUT_FOLDER that cannot take the results (or is a link to
+# nothing), an option after the operands, flock missing or failing, a full
+# disk, a replace that fails half way and an interrupt leave the results of
+# the run before as they were. Operands are used as given, two runs into one
+# folder wait for each other, a process that a program leaves behind holds
+# no lock, a user who may write OUT_FOLDER but not its parent gets the
+# results there, and old results that cannot all be removed leave the new
+# ones in place. The README's example of the public boards says to set
+# BOARDS_DIR. (Signals to the whole process group are those of
+# chain_interrupt_test.sh; other users' links and swaps those of
+# chain_shared_test.sh.)
 #
 #   chain_test.sh BIN_DIR SOURCE_DIR
 #
@@ -40,10 +45,9 @@ chain() {
 # hidden ones too, with the checksum of each file.
 snapshot() { (cd "${1:-$out}" && find . -type d | sort && find . -type f -exec sha256sum {} + | sort -k2); }
 # no_run_folder_left NAME [FOLDER]: no run folder inside FOLDER (default
-# OUT_FOLDER) or beside it.
+# OUT_FOLDER).
 no_run_folder_left() {
-  local folder=${2:-$out}
-  if [ -n "$(find "$folder" "${folder%/*}" -maxdepth 1 \( -name '.chain-*' -o -name "${folder##*/}.new-*" \))" ]; then
+  if [ -n "$(find "${2:-$out}" -maxdepth 1 -name '.chain-*')" ]; then
     fail "$1: a run folder is left"
   fi
 }
@@ -102,6 +106,7 @@ no_run_folder_left "second run"
 mkdir "$work/empty"
 fake_bin "$work/failing" 'echo "QM_TraceSig: the disk is full" >&2; exit 3'
 echo "my file" >"$work/afile"
+ln -s "$work/nowhere" "$work/dangling"
 before=$(snapshot)
 while IFS='|' read -r name programs expected_code messages args; do
   read -ra args <<<"$args"
@@ -129,8 +134,56 @@ programs not built|$work/empty|2|programs are not built;cmake -S $src -B $src/bu
 failing program|$work/failing|1|QM_TraceSig failed with exit code 3;QM_TraceSig: the disk is full;$out was left as it was|$out ${demo[*]}
 OUT_FOLDER is a file|$bin|2|the output folder $work/afile exists and is not a folder|$work/afile ${demo[*]}
 OUT_FOLDER cannot be made|$bin|2|the output folder $work/afile/out cannot be made|$work/afile/out ${demo[*]}
+OUT_FOLDER a link to nothing|$bin|2|the output folder $work/dangling is a link to nothing|$work/dangling ${demo[*]}
+option after the operands|$bin|2|--cons comes after OUT_FOLDER: options come first;usage: chain.sh|$out ${demo[*]} --cons extra-cons.qmx
 EOF
 [ "$(cat "$work/afile")" = "my file" ] || fail "OUT_FOLDER is a file: the file was changed"
+[ ! -e "$work/nowhere" ] || fail "OUT_FOLDER a link to nothing: its target was made"
+
+# flock: missing, it is told with the other programs before anything is
+# made; failing, it is not taken for a lock that another run holds.
+mkdir "$work/no-flock" "$work/failing-flock"
+cp -s /usr/bin/* "$work/no-flock/" 2>/dev/null
+rm "$work/no-flock/flock"
+printf '#!/bin/sh\necho "flock: 9: No locks available" >&2\nexit 1\n' >"$work/failing-flock/flock"
+chmod +x "$work/failing-flock/flock"
+PATH=$work/no-flock chain "$bin" "$work/new-out" "${demo[@]}"
+[ $code = 2 ] || fail "flock missing: exit $code, not 2"
+grep -qF "flock, which locks OUT_FOLDER, is missing" "$work/stderr" ||
+  fail "flock missing: it says $(cat "$work/stderr")"
+[ ! -e "$work/new-out" ] || fail "flock missing: OUT_FOLDER was made"
+[ ! -s "$work/stdout" ] || fail "flock missing: a program ran"
+before=$(snapshot)
+PATH=$work/failing-flock:$PATH chain "$bin" "$out" "${demo[@]}"
+[ $code = 2 ] || fail "failing flock: exit $code, not 2"
+grep -qF "the output folder $out cannot be locked: flock failed with exit code 1" "$work/stderr" ||
+  fail "failing flock: it says $(cat "$work/stderr")"
+! grep -q "waiting" "$work/stderr" || fail "failing flock: taken for another run's lock"
+[ ! -s "$work/stdout" ] || fail "failing flock: a program ran"
+[ "$(snapshot)" = "$before" ] || fail "failing flock: OUT_FOLDER was changed"
+
+# The programs do not get the lock's descriptor: a process that one of them
+# leaves behind does not keep OUT_FOLDER locked once the run has ended.
+fake_bin "$work/lingering" "sleep 300 </dev/null >/dev/null 2>&1 & echo \$! >'$work/lingering.pid'
+exec '$bin/QM_TraceSig' \"\$@\""
+chain "$work/lingering" "$out" "${demo[@]}"
+has_results "a process left behind" "$out"
+flock -n "$out" true || fail "a process left behind: it holds the lock on OUT_FOLDER"
+kill "$(cat "$work/lingering.pid")"
+
+# The README's example of the public boards, run without BOARDS_DIR, says to
+# set it before anything runs.
+example=$(awk '/^```sh$/ { block = ""; inside = 1; next }
+  /^```$/ { if (inside && block ~ /BOARDS_DIR/) { printf "%s", block; exit } inside = 0; next }
+  inside { block = block $0 "\n" }' "$src/README.md")
+mkdir "$work/readme-home"
+code=0
+(cd "$src" && env -u BOARDS_DIR HOME="$work/readme-home" BIN_DIR="$bin" bash -c "$example") \
+  </dev/null >"$work/stdout" 2>"$work/stderr" || code=$?
+if [ -z "$example" ] || [ $code = 0 ] || ! grep -q "BOARDS_DIR" "$work/stderr" ||
+   [ -n "$(ls -A "$work/readme-home")" ]; then
+  fail "README's public board without BOARDS_DIR: exit $code, it says: $(cat "$work/stderr")"
+fi
 
 # A full disk when the run writes its first file: a failed step.
 mkdir "$disk"
@@ -205,6 +258,25 @@ if [ "$(id -u)" = 0 ] &&
   done
   remove_kept_folder "failed replace" "$mine"
   [ "$(snapshot "$mine")" = "$before" ] || fail "failed replace: OUT_FOLDER was changed"
+
+  # Old results that cannot all be removed (a read-only folder in the old
+  # pages): the new ones are in place, and it says where the rest is.
+  stuck=$work/home/stuck
+  cp -R "$out" "$stuck"
+  mkdir "$stuck/pages/kept"
+  echo "old page" >"$stuck/pages/kept/old.html"
+  chown -R 65534:65534 "$stuck"
+  chmod 555 "$stuck/pages/kept"
+  chain "$bin" "$stuck" "${demo[@]}"
+  has_results "old results not all removed" "$stuck"
+  [ ! -e "$stuck/pages/kept" ] || fail "old results not all removed: old pages are among the new"
+  kept=$(find "$stuck" -maxdepth 1 -name '.chain-*')
+  grep -qF "the old ones could not all be removed: the rest of them is in $kept/" "$work/stderr" ||
+    fail "old results not all removed: it says $(cat "$work/stderr")"
+  if [ -z "$kept" ] || [ ! -e "$kept/old-pages/kept/old.html" ]; then
+    fail "old results not all removed: the rest is not in the folder named"
+  fi
+  chmod -R u+w "$stuck"
   as=()
 else
   echo "chain_test: not root, or user 65534 cannot run the programs; the other user's cases are not tried"

@@ -1,7 +1,9 @@
+#!/usr/bin/env bash
 # Sourced by the chain script's tests.
 # fake_bin FOLDER COMMANDS: a programs' folder for BIN_DIR with the real
 # programs of $bin, but a QM_TraceSig that runs COMMANDS (a shell script,
 # given the program's arguments).
+# shellcheck disable=SC2154 # bin is set by the test that sources this
 fake_bin() {
   mkdir "$1"
   ln -s "$bin"/QM_* "$1/"
