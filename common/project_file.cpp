@@ -83,18 +83,27 @@ void ReportUnopened(std::ostream& err) {
 
 }  // namespace
 
+namespace {
+
+Status CannotRead(const std::string& path, const std::string& reason) {
+  return Status::Error(kExitInputError, "cannot read project file " + path + ": " + reason + "\n");
+}
+
+}  // namespace
+
+// A file that changed while it was loaded is reported as such, whatever
+// the load made of its bytes.
 Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err) {
   cReadFailure failure;
   const std::optional<cFileView> file = cFileView::Open(path, &failure);
-  if (!file && !failure.missing) {
-    return Status::Error(kExitInputError,
-                         "cannot read project file " + path + ": " + failure.reason + "\n");
-  }
+  if (!file && !failure.missing) return CannotRead(path, failure.reason);
   if (!file) {
     ReportUnopened(err);
     return Status::Ok();
   }
-  return LoadProjectText(prj, file->bytes(), path, err);
+  const Status status = LoadProjectText(prj, file->bytes(), path, err);
+  if (!file->Unchanged(&failure)) return CannotRead(path, failure.reason);
+  return status;
 }
 
 Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std::string& path,

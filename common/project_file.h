@@ -23,10 +23,11 @@ namespace cPrjCtrl {
 // Loads the project file at `path`. A file that does not exist leaves the
 // containers empty and writes the readers' failure lines to `err`; the run
 // goes on (that is how a new project starts). One that exists but cannot be
-// read (a folder, no permission, a read error, not a regular file) fails
-// with exit code 1 and a line naming the path and the reason, so that it is
-// never replaced by an empty project. A file that opens but holds a unit,
-// rule or list number that is no number fails with exit code 1.
+// read (a folder, no permission, a read error, not a regular file, one that
+// another process changed while it was loaded) fails with exit code 1 and a
+// line naming the path and the reason, so that it is never replaced by an
+// empty or partial project. A file that opens but holds a unit, rule or
+// list number that is no number fails with exit code 1.
 Status Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err);
 
 // Loads the project from the bytes of its file; `path` is only reported.
