@@ -16,6 +16,32 @@
 namespace {
 
 constexpr size_t kMinPieceConnections = 1 << 14;
+constexpr size_t kSectionCount = 7;
+
+// The section that takes `line` (without its line end), by its place in the
+// load order "[PP_]", "[FL_]", "[UL_]", "[CL_]", "[PL_]", "[RL_]", "[ARL]";
+// kSectionCount for a line of no section. A section takes every line longer
+// than its tag that begins with it.
+size_t SectionIndexOf(std::string_view line) {
+  if (line.size() <= cSectionLines::kTagLength) return kSectionCount;
+  const std::string_view tag = line.substr(0, cSectionLines::kTagLength);
+  const std::string* const tags[kSectionCount] = {&kw::TagPP, &kw::TagFL, &kw::TagUL, &kw::TagCL,
+                                                  &kw::TagPL, &kw::TagRL, &kw::TagARL};
+  for (size_t i = 0; i < kSectionCount; ++i) {
+    if (tag == *tags[i]) return i;
+  }
+  return kSectionCount;
+}
+
+// The line of `text` that begins at `*start`, with its line feed if it has
+// one; `*start` moves past it.
+std::string_view TakeLine(std::string_view text, size_t* start) {
+  const size_t feed = text.find('\n', *start);
+  const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+  const std::string_view whole = text.substr(*start, end - *start);
+  *start = end;
+  return whole;
+}
 
 // The item texts (tags cut off) of each section's lines, in file order.
 struct cSections {
@@ -32,11 +58,8 @@ struct cSections {
 
   void Read(std::string_view text) {
     for (size_t start = 0; start < text.size();) {
-      const size_t feed = text.find('\n', start);
-      const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
-      const std::string_view whole = text.substr(start, end - start);
+      const std::string_view whole = TakeLine(text, &start);
       if (cSectionLines* section = SectionOf(WithoutLineEnd(whole))) section->Add(whole);
-      start = end;
     }
   }
 
@@ -52,15 +75,9 @@ struct cSections {
 
   // The section that takes `line`, or null for a line of no section.
   cSectionLines* SectionOf(std::string_view line) {
-    if (line.size() <= cSectionLines::kTagLength) return nullptr;
-    const std::string_view tag = line.substr(0, cSectionLines::kTagLength);
-    const std::pair<const std::string*, cSectionLines*> tags[] = {
-        {&kw::TagPP, &pp}, {&kw::TagFL, &fl}, {&kw::TagUL, &ul},  {&kw::TagCL, &cl},
-        {&kw::TagPL, &pl}, {&kw::TagRL, &rl}, {&kw::TagARL, &arl}};
-    for (const auto& [name, section] : tags) {
-      if (tag == *name) return section;
-    }
-    return nullptr;
+    cSectionLines* const sections[kSectionCount] = {&pp, &fl, &ul, &cl, &pl, &rl, &arl};
+    const size_t i = SectionIndexOf(line);
+    return i < kSectionCount ? sections[i] : nullptr;
   }
 };
 
@@ -83,6 +100,17 @@ void ReportUnopened(std::ostream& err) {
 
 }  // namespace
 
+bool HasProjectLine(std::string_view text) {
+  for (size_t start = 0; start < text.size();) {
+    if (SectionIndexOf(WithoutLineEnd(TakeLine(text, &start))) < kSectionCount) return true;
+  }
+  return false;
+}
+
+bool IsProjectText(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos || HasProjectLine(text);
+}
+
 namespace {
 
 Status CannotRead(const std::string& path, const std::string& reason) {
@@ -101,7 +129,9 @@ Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostre
     ReportUnopened(err);
     return Status::Ok();
   }
-  const Status status = LoadProjectText(prj, file->bytes(), path, err);
+  const Status status = IsProjectText(file->bytes())
+                            ? LoadProjectText(prj, file->bytes(), path, err)
+                            : CannotRead(path, "not a project file");
   if (!file->Unchanged(&failure)) return CannotRead(path, failure.reason);
   return status;
 }
