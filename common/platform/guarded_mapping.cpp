@@ -2,6 +2,8 @@
 
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -35,16 +37,20 @@ constinit struct sigaction previous = {};
 // Replaces the guarded mapping that holds `at` by zero pages of the same
 // size and marks it faulted; false when no guarded mapping holds `at`, or
 // the zero pages cannot be had. The faulting read then runs again, on them.
+// The system call is made directly, past a thread sanitizer's wrapper,
+// which would count it as a write of the whole range racing with the other
+// threads that read it: what they read from then on is thrown away, as the
+// fault is recorded.
 bool ZeroMappingAt(const void* at) {
   const uintptr_t addr = reinterpret_cast<uintptr_t>(at);
   for (cSlot& slot : slots) {
     const uintptr_t begin = slot.begin.load();
     if (begin == 0 || addr < begin || addr - begin >= slot.size.load()) continue;
     const int saved_errno = errno;
-    void* zeros = mmap(reinterpret_cast<void*>(begin), slot.size.load(), PROT_READ,
-                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+    const long zeros = syscall(SYS_mmap, begin, slot.size.load(), PROT_READ,
+                               MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
     errno = saved_errno;
-    if (zeros == MAP_FAILED) return false;
+    if (zeros != static_cast<long>(begin)) return false;
     slot.faulted.store(true);
     return true;
   }
