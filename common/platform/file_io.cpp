@@ -119,6 +119,9 @@ std::vector<std::string_view> SplitTextLines(std::string_view text) {
   return lines;
 }
 
+// Mapped rather than read: reading a project of 200 MB into memory of its
+// own took 20 to 35 ms on eight threads (60 to 70 ms on two), mapping it
+// about 5 ms, and a whole run of QM_PathReduce on it was slower by that.
 std::optional<cFileView> cFileView::Open(const std::string& path, cReadFailure* failure) {
   cFileView view;
   view.fd_ = OpenRegular(path, &view.opened_, failure);
