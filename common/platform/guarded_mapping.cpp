@@ -60,12 +60,14 @@ bool ZeroMappingAt(const void* at) {
 // Hands a bus error outside the guarded mappings to the action before. The
 // default one is put back and the signal raised again (it is blocked while
 // the handler runs), so it ends the process as it would have without the
-// guard, also when it was sent by another process.
+// guard, also when it was sent by another process. One sent while it was
+// ignored stays ignored; a fault cannot be ignored.
 void PassOn(int sig, siginfo_t* info, void* context) {
   if (previous.sa_flags & SA_SIGINFO) {
     previous.sa_sigaction(sig, info, context);
     return;
   }
+  if (previous.sa_handler == SIG_IGN && info->si_code <= 0) return;
   if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
     previous.sa_handler(sig);
     return;

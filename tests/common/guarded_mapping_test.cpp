@@ -114,6 +114,20 @@ TEST_F(GuardedMappingTest, ABusErrorElsewhereStillEndsTheProcess) {
   }
 }
 
+// A SIGBUS sent while the signal was ignored, before the guard came, stays
+// ignored.
+TEST_F(GuardedMappingTest, ASentBusErrorThatWasIgnoredStaysIgnored) {
+  WriteFile("guarded", Pattern());
+  const int status = StatusOfChild([this] {
+    std::signal(SIGBUS, SIG_IGN);
+    const int fd = open(Path("guarded").c_str(), O_RDONLY | O_CLOEXEC);
+    const std::optional<cGuardedMapping> map = cGuardedMapping::Map(fd, kFileSize);
+    if (!map) _exit(90);
+    kill(getpid(), SIGBUS);
+  });
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 // Sixteen mappings are guarded at once; a seventeenth is refused until one
 // of them goes, and a file view then reads its file instead of mapping it.
 TEST_F(GuardedMappingTest, SixteenAtOnceAndAViewReadsBeyondThem) {
