@@ -86,7 +86,9 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 // is that file still now that `read` bytes of it were read: the same size
 // and change times, and as many bytes as that size. A file whose size
 // reads 0 makes its bytes as it is read (a file of /proc) and is judged by
-// its status alone. False with the reason in `*failure`.
+// its status alone. A rewrite of the same size shows in the times: Linux
+// gives a change after a look at them a time of its own (from 6.13 on).
+// False with the reason in `*failure`.
 bool ReadUnchanged(int fd, const struct stat& before, size_t read, cReadFailure* failure) {
   struct stat after;
   if (fstat(fd, &after) != 0) {
