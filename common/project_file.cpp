@@ -17,6 +17,32 @@
 namespace {
 
 constexpr size_t kMinPieceConnections = 1 << 14;
+constexpr size_t kSectionCount = 7;
+
+// The section that takes `line` (without its line end), by its place in the
+// load order "[PP_]", "[FL_]", "[UL_]", "[CL_]", "[PL_]", "[RL_]", "[ARL]";
+// kSectionCount for a line of no section. A section takes every line longer
+// than its tag that begins with it.
+size_t SectionIndexOf(std::string_view line) {
+  if (line.size() <= cSectionLines::kTagLength) return kSectionCount;
+  const std::string_view tag = line.substr(0, cSectionLines::kTagLength);
+  const std::string* const tags[kSectionCount] = {&kw::TagPP, &kw::TagFL, &kw::TagUL, &kw::TagCL,
+                                                  &kw::TagPL, &kw::TagRL, &kw::TagARL};
+  for (size_t i = 0; i < kSectionCount; ++i) {
+    if (tag == *tags[i]) return i;
+  }
+  return kSectionCount;
+}
+
+// The line of `text` that begins at `*start`, with its line feed if it has
+// one; `*start` moves past it.
+std::string_view TakeLine(std::string_view text, size_t* start) {
+  const size_t feed = text.find('\n', *start);
+  const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
+  const std::string_view whole = text.substr(*start, end - *start);
+  *start = end;
+  return whole;
+}
 
 // The item texts (tags cut off) of each section's lines, in file order.
 struct cSections {
@@ -33,11 +59,8 @@ struct cSections {
 
   void Read(std::string_view text) {
     for (size_t start = 0; start < text.size();) {
-      const size_t feed = text.find('\n', start);
-      const size_t end = feed == std::string_view::npos ? text.size() : feed + 1;
-      const std::string_view whole = text.substr(start, end - start);
+      const std::string_view whole = TakeLine(text, &start);
       if (cSectionLines* section = SectionOf(WithoutLineEnd(whole))) section->Add(whole);
-      start = end;
     }
   }
 
@@ -53,15 +76,9 @@ struct cSections {
 
   // The section that takes `line`, or null for a line of no section.
   cSectionLines* SectionOf(std::string_view line) {
-    if (line.size() <= cSectionLines::kTagLength) return nullptr;
-    const std::string_view tag = line.substr(0, cSectionLines::kTagLength);
-    const std::pair<const std::string*, cSectionLines*> tags[] = {
-        {&kw::TagPP, &pp}, {&kw::TagFL, &fl}, {&kw::TagUL, &ul},  {&kw::TagCL, &cl},
-        {&kw::TagPL, &pl}, {&kw::TagRL, &rl}, {&kw::TagARL, &arl}};
-    for (const auto& [name, section] : tags) {
-      if (tag == *name) return section;
-    }
-    return nullptr;
+    cSectionLines* const sections[kSectionCount] = {&pp, &fl, &ul, &cl, &pl, &rl, &arl};
+    const size_t i = SectionIndexOf(line);
+    return i < kSectionCount ? sections[i] : nullptr;
   }
 };
 
@@ -84,18 +101,40 @@ void ReportUnopened(std::ostream& err) {
 
 }  // namespace
 
+bool HasProjectLine(std::string_view text) {
+  for (size_t start = 0; start < text.size();) {
+    if (SectionIndexOf(WithoutLineEnd(TakeLine(text, &start))) < kSectionCount) return true;
+  }
+  return false;
+}
+
+bool IsProjectText(std::string_view text) {
+  return text.find_first_not_of(" \t\r\n") == std::string_view::npos || HasProjectLine(text);
+}
+
+namespace {
+
+Status CannotRead(const std::string& path, const std::string& reason) {
+  return Status::Error(kExitInputError, "cannot read project file " + path + ": " + reason + "\n");
+}
+
+}  // namespace
+
+// A file that changed while it was loaded is reported as such, whatever
+// the load made of its bytes.
 Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err) {
   cReadFailure failure;
   const std::optional<cFileView> file = cFileView::Open(path, &failure);
-  if (!file && !failure.missing) {
-    return Status::Error(kExitInputError,
-                         "cannot read project file " + path + ": " + failure.reason + "\n");
-  }
+  if (!file && !failure.missing) return CannotRead(path, failure.reason);
   if (!file) {
     ReportUnopened(err);
     return Status::Ok();
   }
-  return LoadProjectText(prj, file->bytes(), path, err);
+  const Status status = IsProjectText(file->bytes())
+                            ? LoadProjectText(prj, file->bytes(), path, err)
+                            : CannotRead(path, "not a project file");
+  if (!file->Unchanged(&failure)) return CannotRead(path, failure.reason);
+  return status;
 }
 
 Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std::string& path,

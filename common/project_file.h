@@ -25,10 +25,13 @@ namespace cPrjCtrl {
 // Loads the project file at `path`. A file that does not exist leaves the
 // containers empty and writes the readers' failure lines to `err`; the run
 // goes on (that is how a new project starts). One that exists but cannot be
-// read (a folder, no permission, a read error, not a regular file) fails
-// with exit code 1 and a line naming the path and the reason, so that it is
-// never replaced by an empty project. A file that opens but holds a unit,
-// rule or list number that is no number fails with exit code 1.
+// read (a folder, no permission, a read error, not a regular file, one that
+// another process changed while it was loaded) fails with exit code 1 and a
+// line naming the path and the reason, so that it is never replaced by an
+// empty or partial project; so does a file that is no project (not
+// IsProjectText: another program's input given in its place), before
+// anything is loaded. A file that opens but holds a unit, rule or list
+// number that is no number fails with exit code 1.
 Status Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err);
 
 // Loads the project from the bytes of its file; `path` is only reported.
@@ -57,6 +60,19 @@ Status Save_PrjFile(const cProject& prj, const std::string& path);
 Status Clear_PrjFile(const std::string& path);
 
 }  // namespace cPrjCtrl
+
+// Whether a line of `text` (a whole line, or the last one without a line
+// feed) is a line that a section of the project takes: longer than the
+// five-byte tag and beginning with "[PP_]", "[FL_]", "[UL_]", "[CL_]",
+// "[PL_]", "[RL_]" or "[ARL]", its line end (a line feed and a carriage
+// return before it) not counted.
+bool HasProjectLine(std::string_view text);
+
+// Whether `text` may be a project file: it is empty, holds only empty
+// lines (of blanks, tabs and carriage returns at most; a new project may
+// start as one line end) or HasProjectLine. A netlist, table or tagged file
+// holds no project line.
+bool IsProjectText(std::string_view text);
 
 namespace cCL2UL {
 

@@ -1,7 +1,6 @@
 #include "common/platform/file_io.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,13 +56,41 @@ std::optional<std::string> ReadAll(int fd, size_t size, cReadFailure* failure) {
   }
 }
 
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the file `fd`, whose status was `before` when its reading began,
+// is that file still now that `read` bytes of it were read: the same size
+// and change times, and as many bytes as that size. A file whose size
+// reads 0 makes its bytes as it is read (a file of /proc) and is judged by
+// its status alone. A rewrite of the same size shows in the times: Linux
+// gives a change after a look at them a time of its own (from 6.13 on).
+// False with the reason in `*failure`.
+bool ReadUnchanged(int fd, const struct stat& before, size_t read, cReadFailure* failure) {
+  struct stat after;
+  if (fstat(fd, &after) != 0) {
+    SetFailure(failure, errno);
+    return false;
+  }
+  const size_t size = static_cast<size_t>(before.st_size);
+  if (after.st_size == before.st_size && SameTime(after.st_mtim, before.st_mtim) &&
+      SameTime(after.st_ctim, before.st_ctim) && (size == 0 || read == size)) {
+    return true;
+  }
+  if (failure != nullptr) *failure = {false, "changed while it was read"};
+  return false;
+}
+
 }  // namespace
 
 std::optional<std::string> ReadFileBytes(const std::string& path, cReadFailure* failure) {
   struct stat st;
   const cFd fd(OpenRegular(path, &st, failure));
   if (fd.get() < 0) return std::nullopt;
-  return ReadAll(fd.get(), static_cast<size_t>(st.st_size), failure);
+  std::optional<std::string> bytes = ReadAll(fd.get(), static_cast<size_t>(st.st_size), failure);
+  if (!bytes || !ReadUnchanged(fd.get(), st, bytes->size(), failure)) return std::nullopt;
+  return bytes;
 }
 
 std::vector<std::string_view> SplitTextLines(std::string_view text) {
@@ -72,38 +99,31 @@ std::vector<std::string_view> SplitTextLines(std::string_view text) {
   return lines;
 }
 
+// Mapped rather than read: reading a project of 200 MB into memory of its
+// own took 20 to 35 ms on eight threads (60 to 70 ms on two), mapping it
+// about 5 ms, and a whole run of QM_PathReduce on it was slower by that.
 std::optional<cFileView> cFileView::Open(const std::string& path, cReadFailure* failure) {
-  struct stat st;
-  const cFd fd(OpenRegular(path, &st, failure));
-  if (fd.get() < 0) return std::nullopt;
   cFileView view;
-  const size_t size = static_cast<size_t>(st.st_size);
-  if (size > 0) {
-    void* map = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd.get(), 0);
-    if (map != MAP_FAILED) {
-      view.map_ = map;
-      view.map_size_ = size;
-      view.bytes_ = std::string_view(static_cast<const char*>(map), size);
-      return view;
-    }
+  view.fd_.Reset(OpenRegular(path, &view.opened_, failure));
+  if (!view.fd_.ok()) return std::nullopt;
+  const size_t size = static_cast<size_t>(view.opened_.st_size);
+  if (std::optional<cGuardedMapping> map = cGuardedMapping::Map(view.fd_.get(), size)) {
+    view.map_.emplace(std::move(*map));
+    return view;
   }
-  std::optional<std::string> bytes = ReadAll(fd.get(), size, failure);
+  std::optional<std::string> bytes = ReadAll(view.fd_.get(), size, failure);
   if (!bytes) return std::nullopt;
   view.copy_ = std::move(*bytes);
-  view.bytes_ = view.copy_;
   return view;
 }
 
-cFileView::cFileView(cFileView&& other) noexcept
-    : map_(other.map_), map_size_(other.map_size_), copy_(std::move(other.copy_)) {
-  bytes_ = map_ ? other.bytes_ : std::string_view(copy_);
-  other.map_ = nullptr;
-  other.map_size_ = 0;
-  other.bytes_ = {};
-}
-
-cFileView::~cFileView() {
-  if (map_) munmap(map_, map_size_);
+// A fault in the mapping with the file's status unchanged is a page that
+// could not be read.
+bool cFileView::Unchanged(cReadFailure* failure) const {
+  if (!ReadUnchanged(fd_.get(), opened_, bytes().size(), failure)) return false;
+  if (!map_ || !map_->faulted()) return true;
+  SetFailure(failure, EIO);
+  return false;
 }
 
 int WriteAllBytes(int fd, std::string_view bytes) {

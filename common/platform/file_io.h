@@ -2,6 +2,7 @@
 // The file seam of the programs' readers: whole-file reads in the two modes
 // the readers use. Writing files is save_target.h's.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -9,39 +10,53 @@
 #include <string_view>
 #include <vector>
 
+#include "common/platform/guarded_mapping.h"
+#include "common/platform/unique_fd.h"
+
 // Why a file could not be read.
 struct cReadFailure {
   bool missing = false;  // nothing exists at the path
-  std::string reason;    // the system's reason, or "not a regular file"
+  std::string reason;    // the system's reason, "not a regular file" or
+                         // "changed while it was read"
 };
 
 // The bytes of the file at `path`, or nothing when it cannot be read (a
 // missing file, a folder, no permission, a read error), with the reason in
 // `*failure` when given. Only regular files are read: a FIFO or a device
-// is refused at once instead of blocking or reading without end.
+// is refused at once instead of blocking or reading without end. A file
+// that another process changes while it is read (cut, grown, rewritten:
+// its size or change times differ afterwards, or its bytes are not its
+// size) fails too, never giving part of one version.
 std::optional<std::string> ReadFileBytes(const std::string& path, cReadFailure* failure = nullptr);
 
 // The bytes of a whole regular file, mapped into memory (read into memory
 // where the file cannot be mapped). Loading a large project reads it once
-// this way, without copying it.
+// this way, without copying it. Another process may change the file while
+// its bytes are used: a cut gives no crash but zeros (cGuardedMapping), so
+// the owner asks Unchanged() once it has used the bytes.
 class cFileView {
  public:
-  // The file at `path`, or nothing as ReadFileBytes.
+  // The file at `path`, or nothing when it cannot be opened or read, as
+  // ReadFileBytes says; whether it changed tells Unchanged().
   static std::optional<cFileView> Open(const std::string& path, cReadFailure* failure = nullptr);
 
-  cFileView(cFileView&& other) noexcept;
+  cFileView(cFileView&& other) noexcept = default;
   cFileView& operator=(cFileView&&) = delete;
   cFileView(const cFileView&) = delete;
-  ~cFileView();
 
-  std::string_view bytes() const { return bytes_; }
+  std::string_view bytes() const { return map_ ? map_->bytes() : std::string_view(copy_); }
+  // Whether bytes() held the file as it is, from its opening to now, as
+  // ReadFileBytes checks it; false with the reason in `*failure`: "changed
+  // while it was read", or the system's reason where a mapped page could
+  // not be read.
+  bool Unchanged(cReadFailure* failure) const;
 
  private:
   cFileView() = default;
-  void* map_ = nullptr;
-  size_t map_size_ = 0;
+  cFd fd_;
+  struct stat opened_ = {};  // the file's status when it was opened
+  std::optional<cGuardedMapping> map_;
   std::string copy_;
-  std::string_view bytes_;
 };
 
 // Calls `f(line)` for every line of `text` as SplitTextLines gives them.

@@ -515,6 +515,45 @@ TEST(ProjectFileTest, LoadingTwiceAppendsEverythingButParameters) {
   EXPECT_EQ(prj.cons[1].A, prj.units[0]);
 }
 
+// A project line is one that a section takes, as the load decides; a text
+// without one is a project only when it is empty or holds empty lines alone.
+TEST(ProjectFileTest, ProjectLinesAndProjectTexts) {
+  struct Case {
+    const char* name;
+    std::string text;
+    bool has_project_line;
+    bool is_project_text;
+  } cases[] = {
+      {"empty", "", false, true},
+      {"one line end", "\n", false, true},
+      {"an empty project", "\n\n\n\n\n\n\n\n", false, true},
+      {"blanks, tabs and carriage returns", " \t\r\n\r\n  \n\t", false, true},
+      {"a form feed is no blank", "\n\f\n", false, false},
+      {"parameter line", "\n[PP_]CAT:A,VAL:1,;\n", true, true},
+      {"file line", "[FL_]x\n", true, true},
+      {"unit line with CR LF", "[UL_]x\r\n", true, true},
+      {"connection line", "[CL_]x\n", true, true},
+      {"path line", "[PL_];\n", true, true},
+      {"rule line", "[RL_]x\n", true, true},
+      {"result line, last without a line feed", "\n\n[ARL]x", true, true},
+      {"unknown lines around a project line", "my notes\n[UL_]CAT:A,VAL:1,;\nmore\n", true, true},
+      {"a tag alone", "[UL_]\n[PP_]", false, false},
+      {"a tag and its line end", "[UL_]\r\n", false, false},
+      {"a tag and a last carriage return", "[UL_]\r", true, true},
+      {"a tag not at the start", " [UL_]CAT:A,VAL:1,;\n", false, false},
+      {"a tag in other case", "[ul_]CAT:A,VAL:1,;\n", false, false},
+      {"a shorter tag", "[UL]CAT:A,VAL:1,;\n", false, false},
+      {"netlist", "$PACKAGES\nRES ! 10k ; R1\n$NETS\nVCC ; R1.1\n$END\n", false, false},
+      {"table", "Ref,Value,Model\r\nR1,4.7k,RC0603\r\n", false, false},
+      {"tagged file", "[#] pins\n[>]KEY:N.U1.1,;IOTYPE:Out,;\n[&]KeyA:a,KeyB:b,;\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(HasProjectLine(c.text), c.has_project_line);
+    EXPECT_EQ(IsProjectText(c.text), c.is_project_text);
+  }
+}
+
 using ProjectFileOnDiskTest = TempFolderTest;
 
 TEST_F(ProjectFileOnDiskTest, MissingFileGivesEmptyContainersAndTheReadersTexts) {
@@ -536,6 +575,39 @@ TEST_F(ProjectFileOnDiskTest, OpenedFileIsAnnouncedOnce) {
   EXPECT_TRUE(cPrjCtrl::Load_PrjFile(prj, path, err).ok());
   EXPECT_EQ(err.str(), "opened " + path + "\n");
   EXPECT_EQ(Describe(prj.units), "{KEY=k/}");
+}
+
+// Another program's input given as the project is refused with its path
+// before anything is loaded (no "opened" line); a file of empty lines, an
+// empty file and a project with lines of its own load.
+TEST_F(ProjectFileOnDiskTest, AFileThatIsNoProjectIsRefusedBeforeTheLoad) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool loads;
+  } cases[] = {
+      {"netlist", "$PACKAGES\nRES ! 10k ; R1\n$NETS\nVCC ; R1.1\n$END\n", false},
+      {"one line end", "\n", true},
+      {"empty", "", true},
+      {"notes among the project's lines", "notes\n[UL_]UnitNumber:0,CAT:KEY,VAL:k,;\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ / "in.qmp";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    cProject prj;
+    std::ostringstream err;
+    const Status status = cPrjCtrl::Load_PrjFile(prj, path, err);
+    if (c.loads) {
+      EXPECT_TRUE(status.ok());
+      EXPECT_EQ(err.str(), "opened " + path + "\n");
+    } else {
+      EXPECT_EQ(status.exit_code(), 1);
+      EXPECT_EQ(status.err(), "cannot read project file " + path + ": not a project file\n");
+      EXPECT_EQ(err.str(), "");
+      EXPECT_EQ(Write(prj), "\n\n\n\n\n\n\n\n");
+    }
+  }
 }
 
 TEST_F(ProjectFileOnDiskTest, SaveWritesTheWholeProjectOrNothing) {
