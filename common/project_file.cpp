@@ -1,5 +1,8 @@
 #include "common/project_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <vector>
 
 #include "common/con_file.h"
@@ -193,6 +196,29 @@ Status OpenAndSave(const std::string& path, const std::function<bool(std::ostrea
   return CannotWrite(error);
 }
 
+// Whether the file that a save to `target` would replace may be a project
+// (IsProjectText), so that a netlist, table or tagged file given in the
+// output's place is not lost. A project shows itself in its first lines, so
+// the file is read only until a project line comes. A file that cannot be
+// read is not judged.
+bool MayBeAProject(const cSaveTarget& target) {
+  const cFd file = target.OpenReplaced();
+  if (!file.ok()) return true;
+  std::string text;
+  char buffer[1 << 16];
+  for (;;) {
+    const ssize_t n = read(file.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return true;
+    if (n == 0) return IsProjectText(text);
+    // Only the lines that the new bytes complete or begin are looked at.
+    const size_t feed = text.rfind('\n');
+    const size_t from = feed == std::string::npos ? 0 : feed + 1;
+    text.append(buffer, static_cast<size_t>(n));
+    if (HasProjectLine(std::string_view(text).substr(from))) return true;
+  }
+}
+
 bool WriteWholeProject(std::ostream& out, const cProject& prj) {
   cPrjCtrl::WriteProject(out, prj);
   return true;
@@ -204,6 +230,7 @@ Status cPrjCtrl::OpenSaveTarget(const std::string& path, std::optional<cSaveTarg
   std::string error;
   *target = cSaveTarget::Open(path, &error);
   if (!*target) return CannotWrite(error);
+  if (!MayBeAProject(**target)) return CannotWrite(path + ": not a project file: not replaced");
   return Status::Ok();
 }
 

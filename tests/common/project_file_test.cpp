@@ -610,11 +610,46 @@ TEST_F(ProjectFileOnDiskTest, AFileThatIsNoProjectIsRefusedBeforeTheLoad) {
   }
 }
 
+// An existing output that is no project (a tagged file or netlist given in
+// its place) is not replaced, and the check before the load says so; a file
+// of empty lines, an empty file and a project with lines of its own, also
+// one whose first project line comes late, are saved over.
+TEST_F(ProjectFileOnDiskTest, AnOutputThatIsNoProjectIsNotReplaced) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool saved;
+  } cases[] = {
+      {"tagged file", "[>]<AST>KEY:B.U1,;VALUE:10k,;\n", false},
+      {"netlist", "$PACKAGES\nRES ! 10k ; R1\n$NETS\nVCC ; R1.1\n$END\n", false},
+      {"one line end", "\n", true},
+      {"empty", "", true},
+      {"a late project line", std::string(200000, '\n') + "notes\n[UL_]UnitNumber:0,;\n", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ / "out.qmp";
+    std::ofstream(path, std::ios::binary) << c.bytes;
+    std::optional<cSaveTarget> target;
+    const Status checked = cPrjCtrl::OpenSaveTarget(path, &target);
+    const Status saved = cPrjCtrl::Save_PrjFile(cProject(), path);
+    EXPECT_EQ(checked.ok(), c.saved);
+    EXPECT_EQ(saved.ok(), c.saved);
+    if (!c.saved) {
+      const std::string want =
+          "cannot write project file " + path + ": not a project file: not replaced\n";
+      EXPECT_EQ(checked.err(), want);
+      EXPECT_EQ(saved.err(), want);
+    }
+    EXPECT_EQ(fs::file_size(path), c.saved ? 8u : c.bytes.size());
+  }
+}
+
 TEST_F(ProjectFileOnDiskTest, SaveWritesTheWholeProjectOrNothing) {
   cProject prj;
   FillSample(prj);
   const std::string path = dir_ / "out.qmp";
-  std::ofstream(path) << "old content that is longer than nothing";
+  std::ofstream(path) << "\n[PP_]an older project's parameters, longer than nothing\n";
   ASSERT_TRUE(cPrjCtrl::Save_PrjFile(prj, path).ok());
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
@@ -628,7 +663,7 @@ TEST_F(ProjectFileOnDiskTest, SaveWritesTheWholeProjectOrNothing) {
 
 TEST_F(ProjectFileOnDiskTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
   const std::string path = dir_ / "p.qmp";
-  std::ofstream(path) << "old";
+  std::ofstream(path) << "\n[PP_]old\n";
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   ASSERT_TRUE(cPrjCtrl::Save_PrjFile(cProject(), path).ok());
   EXPECT_EQ(fs::status(path).permissions(),
