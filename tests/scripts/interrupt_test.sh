@@ -36,23 +36,8 @@ start() {
   renice -n 19 -p "$pid" >/dev/null 2>&1
 }
 
-# ended: the program has exited.
-ended() {
-  local s
-  read -r s 2>/dev/null <"/proc/$pid/stat" || return 0
-  s=${s##*) }
-  [ "${s%% *}" = Z ]
-}
-
-# all_stopped: every thread of the program is stopped (or gone).
-all_stopped() {
-  local f s
-  for f in /proc/"$pid"/task/*/stat; do
-    read -r s 2>/dev/null <"$f" || continue
-    s=${s##*) }
-    [[ ${s%% *} == [tTZX] ]] || return 1
-  done
-}
+# shellcheck source=program_state.sh
+. "$(dirname "$0")/program_state.sh"
 
 # saving FOLDER: the program holds a new file in FOLDER open: one without a
 # name yet (shown as "#NUMBER (deleted)") or a ".qm-" file.

@@ -23,23 +23,8 @@ status=0
 round=setup
 fail() { echo "FAIL: round $round: $*"; status=1; }
 
-# ended: the program has exited.
-ended() {
-  local s
-  read -r s 2>/dev/null <"/proc/$pid/stat" || return 0
-  s=${s##*) }
-  [ "${s%% *}" = Z ]
-}
-
-# all_stopped: every thread of the program is stopped (or gone).
-all_stopped() {
-  local f s
-  for f in /proc/"$pid"/task/*/stat; do
-    read -r s 2>/dev/null <"$f" || continue
-    s=${s##*) }
-    [[ ${s%% *} == [tTZX] ]] || return 1
-  done
-}
+# shellcheck source=program_state.sh
+. "$(dirname "$0")/program_state.sh"
 
 # maps_project: the program has the project mapped (read without a new
 # process, so that polling stays fast).
