@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "common/con_file.h"
@@ -205,17 +206,22 @@ bool MayBeAProject(const cSaveTarget& target) {
   const cFd file = target.OpenReplaced();
   if (!file.ok()) return true;
   std::string text;
+  size_t line_start = 0;  // where the line that is not complete yet begins
   char buffer[1 << 16];
   for (;;) {
     const ssize_t n = read(file.get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return true;
     if (n == 0) return IsProjectText(text);
-    // Only the lines that the new bytes complete or begin are looked at.
-    const size_t feed = text.rfind('\n');
-    const size_t from = feed == std::string::npos ? 0 : feed + 1;
     text.append(buffer, static_cast<size_t>(n));
-    if (HasProjectLine(std::string_view(text).substr(from))) return true;
+    // Each line is looked at once, when its line feed has come, so that a
+    // long line is not read again with every piece of it.
+    const void* feed = memrchr(buffer, '\n', static_cast<size_t>(n));
+    if (feed == nullptr) continue;
+    const size_t end = text.size() - static_cast<size_t>(n) +
+                       static_cast<size_t>(static_cast<const char*>(feed) - buffer) + 1;
+    if (HasProjectLine(std::string_view(text).substr(line_start, end - line_start))) return true;
+    line_start = end;
   }
 }
 

@@ -125,14 +125,3 @@ bool cFileView::Unchanged(cReadFailure* failure) const {
   SetFailure(failure, EIO);
   return false;
 }
-
-int WriteAllBytes(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return errno;
-    if (written == 0) return EIO;
-    bytes.remove_prefix(static_cast<size_t>(written));
-  }
-  return 0;
-}

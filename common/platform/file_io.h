@@ -78,8 +78,3 @@ void ForEachTextLine(std::string_view text, F&& f) {
 // them: a carriage return directly before the line feed is dropped, and a
 // last line without a line feed still counts. The views point into `text`.
 std::vector<std::string_view> SplitTextLines(std::string_view text);
-
-// Writes all of `bytes` to the open file `fd`, again after an interrupted
-// call. Returns 0, or the system's error number (EIO for a write that takes
-// no bytes, which would never end).
-int WriteAllBytes(int fd, std::string_view bytes);

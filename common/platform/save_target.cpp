@@ -15,7 +15,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/platform/file_io.h"
 #include "common/platform/new_file.h"
 
 std::string cWriteFailure::Text(const std::string& path) const {
@@ -184,6 +183,17 @@ std::optional<cWritePlace> FindWritePlace(const std::string& path, cWriteFailure
 
 std::optional<cWritePlace> FindWriteFolder(const std::string& path, cWriteFailure* failure) {
   return cWalk(path, false).Run(failure);
+}
+
+int WriteAllBytes(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return EIO;
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+  return 0;
 }
 
 namespace {

@@ -103,6 +103,11 @@ class cSaveTarget {
   cWritePlace place_;
 };
 
+// Writes all of `bytes` to the open file `fd`, again after an interrupted
+// call. Returns 0, or the system's error number (EIO for a write that takes
+// no bytes, which would never end).
+int WriteAllBytes(int fd, std::string_view bytes);
+
 // Opens `path` as a cSaveTarget and saves to it at once.
 bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
                          std::string* error);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/save_target.h"
 #include "tests/common/temp_folder.h"
 
 namespace {

@@ -29,7 +29,6 @@
 #include <utility>
 #include <vector>
 
-#include "common/platform/file_io.h"
 #include "common/platform/unique_fd.h"
 #include "tests/common/temp_folder.h"
 
