@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/path_walk.h"
 #include "common/platform/save_target.h"
 #include "common/status.h"
 

@@ -1,19 +1,11 @@
 #pragma once
-// How the programs write their files: where a path leads, what a save
-// refuses, and what it keeps.
+// How the programs write their files: what a save refuses, what it keeps,
+// and when it checks.
 //
-// Where. An output path is resolved once, part by part, into an open
-// descriptor of its last folder and a name in it. Every later step works
-// through that descriptor: the checks, the new file, its owner and access
-// rights, the rename and the folder's sync. So no one can swap a folder of
-// the path between two steps: all of them act on the folder that was found.
-// A symbolic link on any part of the path is followed only where the
-// kernel's protected-links rule would follow it, whatever the system's
-// setting: in a sticky folder that everyone may write (such as /tmp), only a
-// link of the process's own user or of the folder's owner. A link in /proc
-// (/dev/stdout and /dev/fd/N lead there) is an open descriptor's name, no
-// file of its own, and is refused. A link at the last part is followed too,
-// also to a target that does not exist yet, and stays a link.
+// Where. The output path is resolved once by the path walk (path_walk.h)
+// into its last folder, held open, and a name; every later step works
+// through that folder: the checks, the new file, its owner and access
+// rights, the rename and the folder's sync.
 //
 // What. Only a regular file is replaced: a device, FIFO, socket or folder
 // stays what it is, and so does an append-only or immutable file. The new
@@ -45,34 +37,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/path_walk.h"
 #include "common/platform/unique_fd.h"
-
-// Why a path cannot be written to: a rule refused it (`refusal`, the whole
-// message, beginning with the path), or the system's error number.
-struct cWriteFailure {
-  std::string refusal;
-  int err = 0;
-
-  // The message: the refusal, or the path and the system's reason.
-  std::string Text(const std::string& path) const;
-};
-
-// Where writing a path lands: its last folder, held open, and the name in it.
-struct cWritePlace {
-  cFd folder;               // an O_PATH descriptor
-  std::string folder_path;  // the folder as messages name it
-  std::string name;         // "." when the path names the folder itself
-};
-
-// Resolves `path` by the rules above into the folder of its last part and
-// that part's name, following links at the last part as well. Nothing, with
-// the reason in `*failure`, for a missing or unsearchable folder on the way,
-// a loop of links, or a link the rules refuse.
-std::optional<cWritePlace> FindWritePlace(const std::string& path, cWriteFailure* failure);
-
-// Resolves `path`, all of whose parts are folders, by the same rules; the
-// place's name is ".".
-std::optional<cWritePlace> FindWriteFolder(const std::string& path, cWriteFailure* failure);
 
 // A file to save, held by its folder from the check before the work to the
 // save itself.
