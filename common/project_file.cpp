@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "common/byte_order_mark.h"
 #include "common/con_file.h"
 #include "common/keywords.h"
 #include "common/object_builder.h"
@@ -143,7 +144,7 @@ Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostre
 
 Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std::string& path,
                                  std::ostream& err) {
-  const cSections sections(text);
+  const cSections sections(SkipByteOrderMark(text));
   prj.params.AddRange(cUnit2File::Load(sections.pp));
   if (!cUL2File::Load(sections.fl, prj.arena, prj.files)) return UnreadableSection();
   if (!cUL2File::Load(sections.ul, prj.arena, prj.units)) return UnreadableSection();

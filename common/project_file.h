@@ -34,7 +34,8 @@ namespace cPrjCtrl {
 // number that is no number fails with exit code 1.
 Status Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err);
 
-// Loads the project from the bytes of its file; `path` is only reported.
+// Loads the project from the bytes of its file, after a byte-order mark at
+// their start; `path` is only reported.
 Status LoadProjectText(cProject& prj, std::string_view text, const std::string& path,
                        std::ostream& err);
 

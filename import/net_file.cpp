@@ -1,5 +1,6 @@
 #include "import/net_file.h"
 
+#include "common/byte_order_mark.h"
 #include "common/keywords.h"
 #include "common/platform/file_io.h"
 #include "common/platform/message_box.h"
@@ -46,7 +47,7 @@ void cNetFile::LoadNetText(std::string_view text, const std::string& fname,
   fname_ = fname;
   prefix_ = prefix;
   key_prefix_ = StoredValue(prefix.empty() ? fname : prefix);
-  const std::vector<std::string_view> lines = SplitTextLines(text);
+  const std::vector<std::string_view> lines = SplitTextLines(SkipByteOrderMark(text));
   File2Net(lines);
   File2Package(lines);
 }

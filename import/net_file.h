@@ -2,7 +2,8 @@
 // cNetFile reads a netlist into part, pin and net units and their
 // connections. The file has a package section ("$PACKAGES") and a net
 // section ("$NETS" up to "$END"), in either order; markers are found
-// anywhere inside a line. Net lines 'NET ; U1.7 C1.2' make one net unit,
+// anywhere inside a line; a byte-order mark at the file's start is
+// skipped. Net lines 'NET ; U1.7 C1.2' make one net unit,
 // one pin unit per pin token and one part unit per new reference, with a
 // connection from the net and from the part to each pin; a line without
 // ";" adds pins to the current net. Package lines 'PKG ! value ; U1 U2'

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "common/byte_order_mark.h"
 #include "common/keywords.h"
 #include "common/platform/message_box.h"
 #include "common/platform/path_split.h"
@@ -134,6 +135,8 @@ Status cOtherFile::_EnterFile(const std::string& fn, std::vector<cOpenFile>& ope
   Status status = cQvFile::Read(fn, out, &file.text);
   if (!status.ok()) return status;
   if (library) file.text = Buf2Enc(file.text, pass_phrase_);
+  // Lines begin after a byte-order mark; the echo keeps it.
+  file.pos = file.text.size() - SkipByteOrderMark(file.text).size();
   open.push_back(std::move(file));
   return Status::Ok();
 }

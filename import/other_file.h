@@ -15,7 +15,8 @@
 // "/", is cut off) begins with "[#]". So no record holds a "/", and an
 // include names a file in the including file's folder. A library file
 // (".qmxlib") is unscrambled with the reader's pass phrase before it is split
-// into lines.
+// into lines. A byte-order mark at the start of a file's text (of a library
+// file's unscrambled text: its stored bytes are no text) is skipped.
 //
 // Record syntax: a record is items each ended by ";", an item is fields each
 // ended by ",", a field is a category, ":" and a value. Text after the last

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "common/byte_order_mark.h"
 #include "common/keywords.h"
 #include "common/platform/file_io.h"
 #include "common/platform/message_box.h"
@@ -70,7 +71,7 @@ Status cPartFile::PFile2UA(cUnitArena& arena, cULList* list, const std::string& 
 
 void cPartFile::_PFile2UA(const cBomColumns& cols, std::string_view text, const std::string& path,
                           const std::string& prefix, cUnitArena& arena, cULList* list) {
-  const std::vector<std::string_view> lines = SplitTextLines(text);
+  const std::vector<std::string_view> lines = SplitTextLines(SkipByteOrderMark(text));
   for (size_t i = 0; i < lines.size(); ++i) {
     if (static_cast<long long>(i) < cols.start_gyo) continue;
     _MakePart(DblQuart2Slash(lines[i]), cols, path, prefix, arena, list);

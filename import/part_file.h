@@ -6,10 +6,11 @@
 // is the prefix given, or the table's path when that is empty, its commas
 // stored as the byte 0x02 as the netlist reader stores them.
 //
-// The table is read as text lines. Lines before the first data line are
-// skipped. In each line double quotes protect commas (see DblQuart2Slash);
-// fields are then separated by "," or, in a line without ",", by ";"; a
-// line with neither is ignored. Cells are taken as they stand.
+// The table is read as text lines, after a byte-order mark at its start.
+// Lines before the first data line are skipped. In each line double quotes
+// protect commas (see DblQuart2Slash); fields are then separated by "," or,
+// in a line without ",", by ";"; a line with neither is ignored. Cells are
+// taken as they stand.
 
 #include <optional>
 #include <string>

@@ -371,6 +371,17 @@ TEST(ProjectFileTest, SectionsMayStandInterleaved) {
   EXPECT_EQ(Write(prj).substr(0, 6), "\n[PP_]");
 }
 
+// A byte-order mark before the first line is skipped, so that line is read;
+// the save holds no mark.
+TEST(ProjectFileTest, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  const std::string text = "[PP_]CAT:P,VAL:p,;\n[UL_]UnitNumber:0,CAT:KEY,VAL:k1,;\n";
+  cProject plain, marked;
+  ASSERT_TRUE(Load(plain, text).ok());
+  ASSERT_TRUE(Load(marked, "\xEF\xBB\xBF" + text).ok());
+  EXPECT_EQ(Describe(marked.params), "P=p/");
+  EXPECT_EQ(Write(marked), Write(plain));
+}
+
 TEST(ProjectFileTest, RuleListGrouping) {
   struct Case {
     const char* name;

@@ -157,6 +157,25 @@ TEST_F(OtherFileTest, LibraryFileIsUnscrambledWithThePassPhrase) {
   EXPECT_EQ(other.unitRecords.size(), 2u);
 }
 
+// A byte-order mark before the first line of each file read (the first, an
+// included one, a library file's unscrambled text) is skipped; the echo
+// keeps every byte as stored.
+TEST_F(OtherFileTest, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string main_text = mark +
+                                "[>]N:1,;\n"
+                                "[include]FILEPATH:inc.txt,;\n"
+                                "[include]FILEPATH:lib.qmxlib,;\n";
+  const std::string inc_text = mark + "[>]N:2,;\n";
+  const std::string lib_text = Buf2Enc(mark + "[>]N:3,;\n", kDefaultLibraryPassPhrase);
+  const std::string main_path = Write("main.txt", main_text);
+  Write("inc.txt", inc_text);
+  Write("lib.qmxlib", lib_text);
+  ASSERT_TRUE(Load(main_path, "[>][include]").ok());
+  EXPECT_EQ(UnitRecords(), ":NotHit{N=1<NotHit>;} / :NotHit{N=2<NotHit>;} / :NotHit{N=3<NotHit>;}");
+  EXPECT_EQ(out_.str(), "<" + main_text + "><" + inc_text + "><" + lib_text + ">");
+}
+
 TEST_F(OtherFileTest, IncludeReadsTheNamedFileInPlace) {
   // Included names are relative to the folder of the including file. A "/"
   // would start a comment, so a record names a file beside it.

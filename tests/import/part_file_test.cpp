@@ -117,6 +117,15 @@ TEST_F(PartFileTest, FirstDataLineAndPrefix) {
                                                      "a", "", "", ""));
 }
 
+// A byte-order mark before the first line is skipped: a table without a
+// header reads its first row as without the mark.
+TEST_F(PartFileTest, ByteOrderMarkBeforeTheFirstLineIsSkipped) {
+  const std::string table = "R1,a\nR2,b\n";
+  const std::string want = Pair("BRD.R1", "a", "", "", "") + Pair("BRD.R2", "b", "", "", "");
+  EXPECT_EQ(Read("\xEF\xBB\xBF" + table, "0 0 1 -1 -1 -1"), want);
+  EXPECT_EQ(Read("\xEF\xBB\xBF" + std::string(kHeader) + table), want);
+}
+
 TEST(PartFileLoadTest, MissingTableFailsWithItsReport) {
   cUnitArena arena;
   cULList list;
