@@ -60,6 +60,7 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
   std::optional<cSaveTarget> target;
   Status status = cPrjCtrl::OpenSaveTarget(args[1], &target);
   if (status.ok() && program.open_outputs) status = program.open_outputs(args);
+  if (status.ok() && program.check_inputs) status = program.check_inputs(args);
   if (status.ok()) status = cPrjCtrl::Load_PrjFile(prj, args[0], err);
   if (status.ok()) status = CheckAfter(program, prj, "the load");
   if (!status.ok()) return Report(status, out, err);

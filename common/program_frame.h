@@ -2,9 +2,9 @@
 // The frame that every program runs around its own step: check the command
 // line (the argument count, then the program's own check), announce the start, open the project
 // of argument 2 for the save (checked now, held until the save) and the step's other outputs,
-// load the project of argument 1, run the step, set the pass mark "PSD_" + name to "PASSED", save
-// the project to argument 2, announce the end. Each program's main only names itself, its
-// arguments and its step.
+// check the links on the paths of the step's input files, load the project of argument 1, run
+// the step, set the pass mark "PSD_" + name to "PASSED", save the project to argument 2,
+// announce the end. Each program's main only names itself, its arguments and its step.
 //
 // Exit codes: 0 success; 1 an input cannot be read or the project cannot be
 // written; 2 a command line that cannot be run; 3 an internal failure. On
@@ -43,6 +43,11 @@ struct cProgram {
   // project's save was checked and before the load, so that an output the
   // rules refuse costs no work. A status that is not ok ends the run with it.
   std::function<Status(const std::vector<std::string>&)> open_outputs = nullptr;
+  // Checks the paths of the step's input files by the link rules of
+  // path_walk.h (optional), after the outputs and before the load, so that
+  // an input through a link the rules refuse costs no work. A status that
+  // is not ok ends the run with it.
+  std::function<Status(const std::vector<std::string>&)> check_inputs = nullptr;
 };
 
 // What a step is handed besides the project.

@@ -3,9 +3,9 @@
 #include "common/byte_order_mark.h"
 #include "common/keywords.h"
 #include "common/platform/file_io.h"
-#include "common/platform/message_box.h"
 #include "common/string_helpers.h"
 #include "common/unit.h"
+#include "import/input_file.h"
 #include "import/net_text.h"
 
 namespace {
@@ -32,12 +32,9 @@ std::string NetName(std::string_view text) {
 }  // namespace
 
 Status cNetFile::LoadNetFile(const std::string& fname, const std::string& prefix) {
-  const std::optional<std::string> text = ReadFileBytes(fname);
-  if (!text) {
-    return Status::Error(kExitInputError,
-                         ErrorBoxLine("[File2Net] *** error  入力ファイルを開けません\n"),
-                         "[File2Net] *** error  入力ファイル(" + fname + ")を開けません\n");
-  }
+  cReadFailure failure;
+  const std::optional<std::string> text = ReadFileBytes(fname, &failure);
+  if (!text) return CannotOpenInput(kNetReader, fname, failure);
   LoadNetText(*text, fname, prefix);
   return Status::Ok();
 }

@@ -15,6 +15,7 @@
 #include "common/keywords.h"
 #include "common/platform/message_box.h"
 #include "common/platform/path_split.h"
+#include "import/input_file.h"
 #include "import/qv_file.h"
 #include "import/tagged_line.h"
 
@@ -53,6 +54,13 @@ std::string FileIdentity(const std::string& path) {
   std::error_code ec;
   const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, ec);
   return ec ? path : canonical.string();
+}
+
+// Whether the reader reads a file named `fn`: a library, or a file whose
+// name is more than an extension.
+bool IsReadName(const std::string& fn) {
+  const cPathParts parts = SplitPath(fn);
+  return parts.ext == kLibraryExtension || !parts.name.empty();
 }
 
 // The file that an include record of `including` names: the drive and folder
@@ -118,9 +126,8 @@ Status cOtherFile::LoadOtherFile(const std::string& fn, std::string_view heads, 
 
 Status cOtherFile::_EnterFile(const std::string& fn, std::vector<cOpenFile>& open,
                               std::ostream& out, std::ostream& err) {
-  const cPathParts parts = SplitPath(fn);
-  const bool library = parts.ext == kLibraryExtension;
-  if (!library && parts.name.empty()) return Status::Ok();
+  if (!IsReadName(fn)) return Status::Ok();
+  const bool library = SplitPath(fn).ext == kLibraryExtension;
   cOpenFile file{fn, FileIdentity(fn), "", 0};
   for (const cOpenFile& entered : open) {
     if (entered.identity != file.identity) continue;
@@ -164,4 +171,8 @@ Status LoadTaggedFile(cUnitArena& arena, const std::string& fn, std::string_view
   if (!status.ok()) return status;
   reader->emplace(arena, phrase);
   return (*reader)->LoadOtherFile(fn, heads, out, err);
+}
+
+Status CheckTaggedFileLinks(const std::string& fn) {
+  return IsReadName(fn) ? CheckInputLinks(kTableReader, fn) : Status::Ok();
 }

@@ -118,3 +118,8 @@ class cOtherFile {
 // setting that is refused fails before anything is read.
 Status LoadTaggedFile(cUnitArena& arena, const std::string& fn, std::string_view heads,
                       std::ostream& out, std::ostream& err, std::optional<cOtherFile>* reader);
+
+// The failure that reading the tagged file `fn` would give when the link
+// rules refuse a link on its path (CheckInputLinks); ok otherwise, and for
+// a name that the reader skips without reading it.
+Status CheckTaggedFileLinks(const std::string& fn);

@@ -5,9 +5,9 @@
 #include "common/byte_order_mark.h"
 #include "common/keywords.h"
 #include "common/platform/file_io.h"
-#include "common/platform/message_box.h"
 #include "common/string_helpers.h"
 #include "common/unit.h"
+#include "import/input_file.h"
 #include "import/net_text.h"
 
 namespace {
@@ -59,12 +59,9 @@ std::optional<cBomColumns> cPartFile::ReadColumns(std::string_view numbers) {
 
 Status cPartFile::PFile2UA(cUnitArena& arena, cULList* list, const std::string& path,
                            const std::string& prefix, const cBomColumns& cols) {
-  const std::optional<std::string> text = ReadFileBytes(path);
-  if (!text) {
-    return Status::Error(kExitInputError,
-                         ErrorBoxLine("[_PFile2UA] *** error  入力ファイルを開けません\n"),
-                         "[_PFile2UA] *** error  入力ファイル(" + path + ")を開けません\n");
-  }
+  cReadFailure failure;
+  const std::optional<std::string> text = ReadFileBytes(path, &failure);
+  if (!text) return CannotOpenInput(kTableReader, path, failure);
   _PFile2UA(cols, *text, path, prefix, arena, list);
   return Status::Ok();
 }

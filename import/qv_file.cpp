@@ -4,21 +4,12 @@
 #include <utility>
 
 #include "common/platform/file_io.h"
-#include "common/platform/message_box.h"
-
-namespace {
-
-Status CannotOpen(const std::string& fn) {
-  return Status::Error(kExitInputError,
-                       ErrorBoxLine("[_PFile2UA] *** error  入力ファイルを開けません\n"),
-                       "[_PFile2UA] *** error  入力ファイル(" + fn + ")を開けません\n");
-}
-
-}  // namespace
+#include "import/input_file.h"
 
 Status cQvFile::Read(const std::string& fn, std::ostream& out, std::string* content) {
-  std::optional<std::string> bytes = ReadFileBytes(fn);
-  if (!bytes) return CannotOpen(fn);
+  cReadFailure failure;
+  std::optional<std::string> bytes = ReadFileBytes(fn, &failure);
+  if (!bytes) return CannotOpenInput(kTableReader, fn, failure);
   out << '<' << *bytes << '>';
   out.flush();
   *content = std::move(*bytes);

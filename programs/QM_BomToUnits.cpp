@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/program_frame.h"
+#include "import/input_file.h"
 #include "import/part_file.h"
 #include "import/unit_match.h"
 
@@ -24,12 +25,15 @@ std::optional<std::string> CheckNumbers(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const cProgram program{
+  cProgram program{
       "QM_BomToUnits",
       "Copies VALUE, MODEL, MAKER and IMP of each table row onto the part whose KEY is "
       "KEY_PREFIX.REF (an empty KEY_PREFIX: the table path).",
       {"PROJECT_IN", "PROJECT_OUT", "BOM_FILE", "KEY_PREFIX", "\"ROW REF VAL MODEL MAKER IMP\""},
       CheckNumbers};
+  program.check_inputs = [](const std::vector<std::string>& args) {
+    return CheckInputLinks(kTableReader, args[2]);
+  };
   return RunProgram(
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {

@@ -4,15 +4,20 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/keywords.h"
 #include "common/program_frame.h"
 #include "import/other_file.h"
 
 int main(int argc, char** argv) {
-  const cProgram program{"QM_ExtToCons",
-                         "Appends the [&] connection records of a tagged text file to the project.",
-                         {"PROJECT_IN", "PROJECT_OUT", "TAGGED_FILE"}};
+  cProgram program{"QM_ExtToCons",
+                   "Appends the [&] connection records of a tagged text file to the project.",
+                   {"PROJECT_IN", "PROJECT_OUT", "TAGGED_FILE"}};
+  program.check_inputs = [](const std::vector<std::string>& args) {
+    return CheckTaggedFileLinks(args[2]);
+  };
   return RunProgram(
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {

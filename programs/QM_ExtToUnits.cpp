@@ -4,6 +4,8 @@
 
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "common/keywords.h"
 #include "common/program_frame.h"
@@ -11,10 +13,12 @@
 #include "import/unit_match.h"
 
 int main(int argc, char** argv) {
-  const cProgram program{
-      "QM_ExtToUnits",
-      "Merges the [>] unit records of a tagged text file into the project's units.",
-      {"PROJECT_IN", "PROJECT_OUT", "TAGGED_FILE"}};
+  cProgram program{"QM_ExtToUnits",
+                   "Merges the [>] unit records of a tagged text file into the project's units.",
+                   {"PROJECT_IN", "PROJECT_OUT", "TAGGED_FILE"}};
+  program.check_inputs = [](const std::vector<std::string>& args) {
+    return CheckTaggedFileLinks(args[2]);
+  };
   return RunProgram(
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {

@@ -2,16 +2,21 @@
 // connections, and appends them to the project's unit and connection lists.
 
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "common/program_frame.h"
+#include "import/input_file.h"
 #include "import/net_file.h"
 
 int main(int argc, char** argv) {
-  const cProgram program{
-      "QM_NetImport",
-      "Appends the parts, pins, nets and connections of a netlist to the project "
-      "(key prefix: the netlist path when left out or empty).",
-      {"PROJECT_IN", "PROJECT_OUT", "NETLIST", "[KEY_PREFIX]"}};
+  cProgram program{"QM_NetImport",
+                   "Appends the parts, pins, nets and connections of a netlist to the project "
+                   "(key prefix: the netlist path when left out or empty).",
+                   {"PROJECT_IN", "PROJECT_OUT", "NETLIST", "[KEY_PREFIX]"}};
+  program.check_inputs = [](const std::vector<std::string>& args) {
+    return CheckInputLinks(kNetReader, args[2]);
+  };
   return RunProgram(
       program, argc, argv,
       [](cProject& prj, const cRunContext& ctx) {

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "common/platform/path_walk.h"
 #include "common/platform/unique_fd.h"
 
 namespace {
@@ -23,10 +24,16 @@ void SetFailure(cReadFailure* failure, int err) {
 }
 
 // Opens `path` for reading when it is a regular file, filling `*st`; -1
-// otherwise. The file is opened without blocking, so that a FIFO without a
-// writer is refused at once instead of waiting for one.
+// otherwise. The path is walked by the link rules of path_walk.h. The file
+// is opened without blocking, so that a FIFO without a writer is refused at
+// once instead of waiting for one.
 int OpenRegular(const std::string& path, struct stat* st, cReadFailure* failure) {
-  cFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  std::string refusal;
+  cFd fd(OpenToRead(path, O_NONBLOCK | O_CLOEXEC, &refusal));
+  if (!refusal.empty()) {
+    if (failure != nullptr) *failure = {false, std::move(refusal), true};
+    return -1;
+  }
   int err = 0;
   if (fd.get() < 0 || fstat(fd.get(), st) != 0) {
     err = errno;

@@ -16,13 +16,15 @@
 // Why a file could not be read.
 struct cReadFailure {
   bool missing = false;  // nothing exists at the path
-  std::string reason;    // the system's reason, "not a regular file" or
-                         // "changed while it was read"
+  std::string reason;    // the system's reason, "not a regular file",
+                         // "changed while it was read" or the link rule's
+  bool refused = false;  // a link on the path was refused (path_walk.h)
 };
 
 // The bytes of the file at `path`, or nothing when it cannot be read (a
-// missing file, a folder, no permission, a read error), with the reason in
-// `*failure` when given. Only regular files are read: a FIFO or a device
+// missing file, a folder, no permission, a read error, a link on the path
+// that the rules of path_walk.h refuse), with the reason in `*failure` when
+// given. Only regular files are read: a FIFO or a device
 // is refused at once instead of blocking or reading without end. A file
 // that another process changes while it is read (cut, grown, rewritten:
 // its size or change times differ afterwards, or its bytes are not its

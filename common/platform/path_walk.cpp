@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -57,26 +58,40 @@ cFd OpenFolder(int at, const char* name) {
   return cFd(openat(at, name, O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
-// Why the symbolic link `link` (its status `st`, its text `text`) in
-// `folder` must not be followed for a write to `given`; empty when it may.
-// A link in /proc is an open descriptor's name: its text names no file of
-// its own, or another one than the descriptor's (" (deleted)"). In a sticky
-// folder that everyone may write, only a link of the process's own or of
-// the folder's owner is followed, as the kernel's protected-links rule does,
-// so that no other user's link there can point a write at a file of their
-// choice.
-std::string LinkRefusal(const std::string& given, const std::string& text, int folder,
-                        const struct stat& st) {
+bool OnProc(int folder) {
   struct statfs fs;
-  if (fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC) {
-    return given + ": an open descriptor's name, not a file of its own: name the file itself";
+  return fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+// The user `uid` as messages name it: the user name, or "user N" where it
+// has none.
+std::string UserName(uid_t uid) {
+  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 1024);
+  struct passwd entry;
+  struct passwd* found = nullptr;
+  while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
+    buffer.resize(buffer.size() * 2);
   }
+  return found != nullptr ? found->pw_name : "user " + std::to_string(uid);
+}
+
+// Why the symbolic link `text` (its status `link`) in `folder` must not be
+// followed; empty when it may. In a folder whose group or others may write
+// (which the group bits also show for a named user or group of its ACL),
+// only a link of the process's own user, of the folder's owner or of root
+// is followed, so that no other member of a team's folder can point a read
+// or a write at a file of their choice. The kernel's protected-links rule
+// does so only in sticky folders that everyone may write, and only where
+// the system sets it.
+std::string OthersLinkRefusal(const std::string& text, int folder, const struct stat& link) {
   struct stat dir;
   if (fstat(folder, &dir) != 0) return "";
-  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
-  if (!shared || st.st_uid == geteuid() || st.st_uid == dir.st_uid) return "";
-  return given + ": the link " + text + " in the shared folder " + FolderOf(text) +
-         " belongs to another user: not followed";
+  const uid_t owner = link.st_uid;
+  const bool shared = (dir.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+  if (!shared || owner == geteuid() || owner == dir.st_uid || owner == 0) return "";
+  return "the link " + text + " in the shared folder " + FolderOf(text) +
+         " belongs to another user (" + UserName(owner) + "): not followed";
 }
 
 // The text of the link opened as `link` (O_PATH, O_NOFOLLOW); nothing, with
@@ -93,14 +108,20 @@ std::optional<std::string> LinkText(int link) {
   return text;
 }
 
-// The walk of FindWritePlace and FindWriteFolder: each part is opened
-// in the folder before it without following it, and a link is read and its
-// parts walked in its place, after the rules allowed it.
+enum class cWalkFor { kWriteFile, kWriteFolder, kRead };
+
+// The walk of FindWritePlace, FindWriteFolder and the reads: each part is
+// opened in the folder before it without following it, and a link is read
+// and its parts walked in its place, after the rules allowed it.
 class cWalk {
  public:
-  cWalk(const std::string& given, bool last_is_file) : given_(given), last_is_file_(last_is_file) {}
+  cWalk(const std::string& given, cWalkFor purpose) : given_(given), for_(purpose) {}
 
   std::optional<cWritePlace> Run(cWriteFailure* failure) {
+    if (given_.empty() && for_ == cWalkFor::kRead) {
+      Fail(ENOENT, failure);  // as the system's open() says
+      return std::nullopt;
+    }
     if (given_.empty()) {
       failure->refusal = "(empty path): no file named";
       return std::nullopt;
@@ -111,7 +132,7 @@ class cWalk {
       cPart part = std::move(stack_.back());
       stack_.pop_back();
       if (!Step(part, failure)) return std::nullopt;
-      if (done_) return cWritePlace{std::move(folder_), FolderOf(part.text), part.name};
+      if (done_) return cWritePlace{std::move(folder_), FolderOf(part.text), std::move(name_)};
     }
     if (!folder_.ok()) {
       Fail(errno, failure);
@@ -120,32 +141,35 @@ class cWalk {
     return cWritePlace{std::move(folder_), given_, "."};
   }
 
+  // Why a link was refused, without the path; empty when none was.
+  const std::string& reason() const { return reason_; }
+  // Whether the place's name is the rest of the path after a link in
+  // /proc, for the kernel to resolve (reads only).
+  bool kernel_resolves() const { return kernel_resolves_; }
+
  private:
   // Walks one part; false with `*failure` set when the walk ends there.
   bool Step(const cPart& part, cWriteFailure* failure) {
-    const bool last = last_is_file_ && stack_.empty();
+    const bool last = for_ != cWalkFor::kWriteFolder && stack_.empty();
     cFd opened(openat(folder_.get(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
     if (!opened.ok() || fstat(opened.get(), &st) != 0) {
-      done_ = last && errno == ENOENT;  // a new file
-      return done_ || Fail(errno, failure);
+      if (last && errno == ENOENT) return Finish(part.name);  // a new file
+      return Fail(errno, failure);
     }
     if (S_ISLNK(st.st_mode)) return Follow(part, opened.get(), st, failure);
-    if (last) {
-      done_ = true;
-    } else if (!S_ISDIR(st.st_mode)) {
-      return Fail(ENOTDIR, failure);
-    } else {
-      folder_ = std::move(opened);
-    }
+    if (last) return Finish(part.name);
+    if (!S_ISDIR(st.st_mode)) return Fail(ENOTDIR, failure);
+    folder_ = std::move(opened);
     return true;
   }
 
   bool Follow(const cPart& part, int link, const struct stat& st, cWriteFailure* failure) {
     constexpr int kMaxLinks = 40;  // as the system's own path lookup
     if (++links_ > kMaxLinks) return Fail(ELOOP, failure);
-    failure->refusal = LinkRefusal(given_, part.text, folder_.get(), st);
-    if (!failure->refusal.empty()) return false;
+    if (OnProc(folder_.get())) return IntoProc(part, failure);
+    reason_ = OthersLinkRefusal(part.text, folder_.get(), st);
+    if (!reason_.empty()) return Refuse(failure);
     std::optional<std::string> target = LinkText(link);
     if (!target) return Fail(errno, failure);
     if (target->front() == '/') {
@@ -157,25 +181,77 @@ class cWalk {
     return true;
   }
 
+  // A link in /proc is an open descriptor's name: its text names no file of
+  // its own, or another one than the descriptor's (" (deleted)"). A write
+  // through it is refused; a read leaves the rest of the path, this link
+  // first, to the kernel, which follows such a link to the descriptor's file.
+  bool IntoProc(const cPart& part, cWriteFailure* failure) {
+    if (for_ != cWalkFor::kRead) {
+      reason_ = "an open descriptor's name, not a file of its own: name the file itself";
+      return Refuse(failure);
+    }
+    std::string rest = part.name;
+    for (; !stack_.empty(); stack_.pop_back()) rest += "/" + stack_.back().name;
+    kernel_resolves_ = true;
+    return Finish(std::move(rest));
+  }
+
+  bool Finish(std::string name) {
+    name_ = std::move(name);
+    done_ = true;
+    return true;
+  }
+
+  bool Refuse(cWriteFailure* failure) const {
+    failure->refusal = given_ + ": " + reason_;
+    return false;
+  }
+
   static bool Fail(int err, cWriteFailure* failure) {
     failure->err = err;
     return false;
   }
 
   const std::string& given_;
-  const bool last_is_file_;
+  const cWalkFor for_;
   cFd folder_;
   std::vector<cPart> stack_;  // the parts still to walk, the next on top
   int links_ = 0;
   bool done_ = false;
+  std::string name_;  // the last part's name, once done
+  std::string reason_;
+  bool kernel_resolves_ = false;
 };
 
 }  // namespace
 
 std::optional<cWritePlace> FindWritePlace(const std::string& path, cWriteFailure* failure) {
-  return cWalk(path, true).Run(failure);
+  return cWalk(path, cWalkFor::kWriteFile).Run(failure);
 }
 
 std::optional<cWritePlace> FindWriteFolder(const std::string& path, cWriteFailure* failure) {
-  return cWalk(path, false).Run(failure);
+  return cWalk(path, cWalkFor::kWriteFolder).Run(failure);
+}
+
+// Every link on the way was followed by the walk; one swapped in at the
+// last part since is not, but past a link in /proc the kernel resolves the
+// rest.
+int OpenToRead(const std::string& path, int flags, std::string* refusal) {
+  cWalk walk(path, cWalkFor::kRead);
+  cWriteFailure failure;
+  const std::optional<cWritePlace> place = walk.Run(&failure);
+  if (!place) {
+    *refusal = walk.reason();
+    errno = refusal->empty() ? failure.err : EACCES;
+    return -1;
+  }
+  const int follow = walk.kernel_resolves() ? 0 : O_NOFOLLOW;
+  return openat(place->folder.get(), place->name.c_str(), O_RDONLY | follow | flags);
+}
+
+std::string ReadRefusal(const std::string& path) {
+  cWalk walk(path, cWalkFor::kRead);
+  cWriteFailure failure;
+  walk.Run(&failure);
+  return walk.reason();
 }

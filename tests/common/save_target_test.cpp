@@ -31,6 +31,7 @@
 
 #include "common/platform/unique_fd.h"
 #include "tests/common/temp_folder.h"
+#include "tests/common/user_text.h"
 
 namespace {
 
@@ -579,7 +580,7 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInsideThePathIsNotFollowed) {
   EXPECT_FALSE(Check(file, &check_error));
   EXPECT_FALSE(WriteFileAtomically(file, kWriteNew, &save_error));
   const std::string because = ": the link " + link + " in the shared folder " + Path("shared") +
-                              " belongs to another user: not followed";
+                              " belongs to another user (" + UserText(1000) + "): not followed";
   EXPECT_EQ(check_error, file + because);
   EXPECT_EQ(save_error, file + because);
   cWriteFailure failure;
@@ -633,11 +634,10 @@ TEST_F(SaveTargetTest, AFolderThatRefusesTheNewFileIsNamed) {
   }
 }
 
-// A symbolic link is followed only where the kernel's protected-links rule
-// follows it, whatever the system's setting: in a sticky, world-writable
-// folder only a link of the process's user or of the folder's owner. Root
-// saving through another user's link there would replace a file of that
-// user's choice.
+// A symbolic link in a folder that its group or others may write, sticky or
+// not, is followed only when it is the process's user's, the folder's
+// owner's or root's. Root saving through another user's link there would
+// replace a file of that user's choice.
 TEST_F(SaveTargetTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "gives links and folders to another user, which needs root";
   struct Case {
@@ -650,8 +650,9 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
       {"shared", 01777, 0, 65534, false},
       {"shared-own-link", 01777, 0, 0, true},
       {"shared-owners-link", 01777, 65534, 65534, true},
-      {"not-sticky", 0777, 0, 65534, true},
-      {"sticky-group", 01775, 0, 65534, true},
+      {"not-sticky", 0777, 0, 65534, false},
+      {"sticky-group", 01775, 0, 65534, false},
+      {"not-shared", 0755, 0, 65534, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -670,7 +671,8 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     EXPECT_EQ(saved, c.followed);
     const std::string want = c.followed ? ""
                                         : link + ": the link " + link + " in the shared folder " +
-                                              folder + " belongs to another user: not followed";
+                                              folder + " belongs to another user (" +
+                                              UserText(c.link_owner) + "): not followed";
     EXPECT_EQ(check_error, want);
     EXPECT_EQ(save_error, want);
     EXPECT_EQ(ReadFile("victim"), c.followed ? "new" : "victim");

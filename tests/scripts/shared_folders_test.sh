@@ -45,6 +45,9 @@ as() {
   out=$(cat out) err=$(cat err)
 }
 
+# The user UID as the messages name another user.
+user_text() { getent passwd "$1" | cut -d: -f1 | grep . || echo "user $1"; }
+
 # A board with paths, whose pages take a while: 2,000 pins, 200 paths.
 mkdir gen
 "$gen" --pins 2000 --paths 200 --out gen >/dev/null || { echo "qm_gen_board failed"; exit 1; }
@@ -75,7 +78,7 @@ code=0
 "$bin/QM_PathReduce" board.qmp shared/out.qmp >out 2>err || code=$?
 [ $code = 1 ] || fail "exit $code, not 1"
 want="cannot write project file shared/out.qmp: the link shared/out.qmp in the shared folder"
-want+=" shared belongs to another user: not followed"
+want+=" shared belongs to another user ($(user_text 65534)): not followed"
 [ "$(cat err)" = "$want" ] || fail "standard error: $(cat err)"
 [ "$(cat victim.txt)" = "root's own file" ] || fail "the link's target was replaced"
 [ -L shared/out.qmp ] || fail "the link is gone"
@@ -108,13 +111,13 @@ code=0
 "$bin/QM_PathReduce" board.qmp tmp/work/project.qmp >out 2>err || code=$?
 [ $code = 1 ] || fail "QM_PathReduce: exit $code, not 1"
 want="cannot write project file tmp/work/project.qmp: the link tmp/work in the shared folder tmp"
-want+=" belongs to another user: not followed"
+want+=" belongs to another user ($(user_text 1000)): not followed"
 [ "$(cat err)" = "$want" ] || fail "QM_PathReduce: standard error: $(cat err)"
 code=0
 "$bin/QM_NetPages" board.qmp np.qmp tmp/site/ >out 2>err || code=$?
 [ $code = 1 ] || fail "QM_NetPages: exit $code, not 1"
 want="cannot write page files tmp/site/: the link tmp/site in the shared folder tmp"
-want+=" belongs to another user: not followed"
+want+=" belongs to another user ($(user_text 1000)): not followed"
 [ "$(cat err)" = "$want" ] || fail "QM_NetPages: standard error (nothing loaded): $(cat err)"
 [ ! -e np.qmp ] || fail "QM_NetPages saved its project"
 [ "$(cat root-only/project.qmp)" = "root's project" ] || fail "root's project was replaced"

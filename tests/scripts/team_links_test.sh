@@ -1,0 +1,155 @@
+#!/usr/bin/env bash
+# Runs the programs as the members of a team would, in the team's folder
+# (root:team 2770, not sticky), where every member may put a link:
+# - Alice's link in place of Bob's input, to Bob's private file, is refused
+#   before the load for every import program Bob runs, and nothing of the
+#   file reaches any output;
+# - Alice's link as root's output project, input project or pages folder,
+#   to Bob's files, is refused before the load, and Bob's files stay;
+# - a link of Bob's own, of root or of the folder's owner is followed, and
+#   so is an input named through /proc (/dev/stdin);
+# - a folder whose ACL lets Alice write counts as the team's folder.
+# Users and groups are numbers (Alice 1001, Bob 1002, Carol 1003, the team
+# 2000). Needs root (to switch users); skipped otherwise. The ACL case needs
+# setfacl and skips without it.
+#
+#   team_links_test.sh BIN_DIR [SOURCE_DIR]   (the source folder is not needed)
+set -u
+bin=$(cd "$1" && pwd)
+gen=$bin/../bench/qm_gen_board
+if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null; then
+  echo "team_links_test: skipped (needs root and setpriv)"
+  exit 0
+fi
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+chmod 0755 "$work"
+cd "$work" || exit 1
+status=0
+fail() { echo "FAIL: $label: $*"; status=1; }
+
+alice=1001 bob=1002 carol=1003 team=2000
+
+# as UID COMMAND...: runs COMMAND as the user UID (group UID), a member of
+# the team; sets code, and out/err to its standard output and error.
+as() {
+  local uid=$1
+  shift
+  code=0
+  setpriv --reuid="$uid" --regid="$uid" --groups="$team" "$@" >out 2>err || code=$?
+  out=$(cat out) err=$(cat err)
+}
+
+# The user UID as the messages name another user.
+user_text() { getent passwd "$1" | cut -d: -f1 | grep . || echo "user $1"; }
+
+# refused LINK: the reason why LINK, another user's link, is not followed.
+refused() {
+  echo "the link $1 in the shared folder ${1%/*} belongs to another user ($(user_text $alice)): not followed"
+}
+
+# The team's folder, and Bob's home with a private file and a project.
+mkdir -m 2770 team
+chown 0:$team team
+mkdir -m 0700 bob
+chown $bob:$bob bob
+as $bob sh -c 'umask 077 && printf "[>]KEY:SECRET-LINE,;\n" >bob/private.qmx &&
+  printf "[>]KEY:OWN-LINE,;\n" >bob/own.qmx && printf "\n" >bob/p.qmp && cp bob/p.qmp bob/work.qmp &&
+  mkdir bob/site && echo "Bob'"'"'s page" >bob/site/index.html && mkdir -m 2770 team/board &&
+  cp bob/own.qmx team/board/pins.qmx'
+# A board with nets, whose pages would land where the pages folder leads.
+mkdir gen
+"$gen" --pins 200 --out gen >/dev/null || { echo "qm_gen_board failed"; exit 1; }
+mv gen/board.prj board.qmp
+rm -rf gen
+
+label="Alice's link in place of Bob's input"
+as $alice ln -sf "$work/bob/private.qmx" team/board/pins.qmx
+while IFS='|' read -r program reader; do
+  label="Alice's link as Bob's input to $program"
+  as $bob "$bin/$program" bob/p.qmp bob/out.qmp team/board/pins.qmx "" "0 0 1 2 3 4"
+  [ $code = 1 ] || fail "exit $code, not 1"
+  want="$program st:
+[$reader] *** error  入力ファイル(team/board/pins.qmx)を開けません"
+  [ "$out" = "$want" ] || fail "standard output: $out"
+  want="Error: [$reader] *** error  入力ファイルを開けません
+team/board/pins.qmx: $(refused team/board/pins.qmx)"
+  [ "$err" = "$want" ] || fail "standard error (nothing loaded): $err"
+  ! grep -q SECRET out err || fail "Bob's private file reached the output"
+  [ ! -e bob/out.qmp ] || fail "Bob's output project was written"
+done <<'EOF'
+QM_ExtToUnits|_PFile2UA
+QM_ExtToCons|_PFile2UA
+QM_NetImport|File2Net
+QM_BomToUnits|_PFile2UA
+EOF
+
+label="Alice's link as root's output project"
+as $alice ln -s "$work/bob/work.qmp" team/out.qmp
+code=0
+"$bin/QM_PathReduce" board.qmp team/out.qmp >out 2>err || code=$?
+[ $code = 1 ] || fail "exit $code, not 1"
+want="cannot write project file team/out.qmp: $(refused team/out.qmp)"
+[ "$(cat err)" = "$want" ] || fail "standard error: $(cat err)"
+[ "$(cat bob/work.qmp)" = "" ] && [ "$(stat -c %u:%a bob/work.qmp)" = "$bob:600" ] ||
+  fail "Bob's project was replaced"
+
+label="Alice's link as root's input project"
+printf '[PP_]ROOT-SECRET:x,;\n' >secret.qmp
+chmod 0600 secret.qmp
+as $alice ln -s "$work/secret.qmp" team/in.qmp
+code=0
+"$bin/QM_PathReduce" team/in.qmp root-out.qmp >out 2>err || code=$?
+[ $code = 1 ] || fail "exit $code, not 1"
+want="cannot read project file team/in.qmp: $(refused team/in.qmp)"
+[ "$(cat err)" = "$want" ] || fail "standard error: $(cat err)"
+[ ! -e root-out.qmp ] || fail "root's output was written"
+
+label="Alice's link as root's pages folder"
+as $alice ln -s "$work/bob/site" team/out
+code=0
+"$bin/QM_NetPages" board.qmp np.qmp team/out/ >out 2>err || code=$?
+[ $code = 1 ] || fail "exit $code, not 1"
+want="cannot write page files team/out/: $(refused team/out)"
+[ "$(cat err)" = "$want" ] || fail "standard error: $(cat err)"
+[ ! -e np.qmp ] || fail "QM_NetPages saved its project"
+[ "$(ls bob/site)" = index.html ] || fail "pages were written into Bob's folder"
+
+# followed LABEL UID COMMAND...: COMMAND run as UID reads Bob's own.qmx.
+followed() {
+  label=$1
+  shift
+  as "$@"
+  [ $code = 0 ] || fail "exit $code: $err"
+  grep -q OWN-LINE out || fail "the input was not read: $out"
+}
+as $bob ln -s "$work/bob/own.qmx" team/board/bobs.qmx
+followed "Bob's own link" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp team/board/bobs.qmx
+ln -s "$work/bob/own.qmx" team/board/roots.qmx
+followed "root's link" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp team/board/roots.qmx
+mkdir -m 2770 carols
+chown $carol:$team carols
+as $carol ln -s "$work/bob/own.qmx" carols/pins.qmx
+followed "the folder owner's link" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp carols/pins.qmx
+followed "/dev/stdin" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp /dev/stdin <bob/own.qmx
+label="/dev/stdin as the project"
+code=0
+"$bin/QM_PathReduce" /dev/stdin stdin-out.qmp <board.qmp >out 2>err || code=$?
+[ $code = 0 ] || fail "exit $code: $(cat err)"
+"$bin/QM_PathReduce" board.qmp by-name.qmp >out 2>err
+cmp -s stdin-out.qmp by-name.qmp || fail "not the project read by name"
+
+label="a folder whose ACL lets Alice write"
+mkdir -m 0755 acl
+if ! command -v setfacl >/dev/null || ! setfacl -m u:$alice:rwx acl 2>/dev/null; then
+  echo "team_links_test: ACL case skipped (no setfacl or no ACLs here)"
+  exit $status
+fi
+as $alice ln -s "$work/bob/private.qmx" acl/pins.qmx
+code=0
+"$bin/QM_NetImport" board.qmp root-out.qmp acl/pins.qmx >out 2>err || code=$?
+[ $code = 1 ] || fail "exit $code, not 1"
+[ "$(tail -n 1 err)" = "acl/pins.qmx: $(refused acl/pins.qmx)" ] || fail "standard error: $(cat err)"
+! grep -q SECRET out err root-out.qmp 2>/dev/null || fail "Bob's private file reached the output"
+
+exit $status
