@@ -3,6 +3,7 @@
 #include <numeric>
 #include <vector>
 
+#include "common/changed_while_read.h"
 #include "common/keywords.h"
 #include "common/line_format.h"
 #include "common/parallel.h"
@@ -46,19 +47,26 @@ void cCon2File::Text(std::ostream& out, const cConList& cons, std::string_view t
 
 // Large sections are read in pieces on several threads, each filling its
 // own stretch of new connections in place: one line makes one connection.
-void cCon2File::Load(const cSectionLines& lines, cConList& out) {
+// The lines are counted in one pass and read in another; a group whose
+// lines are not as many as counted changed in between, and is not let
+// write outside its stretch.
+void cCon2File::Load(const cSectionLines& lines, cConList& out, const cBetweenPasses& between) {
   const std::vector<cSectionLines> groups = lines.SplitForReaders();
+  EndPass(between);
   std::vector<size_t> first(groups.size() + 1);
   ParallelFor(groups.size(), [&](size_t i) { first[i + 1] = groups[i].CountLines(); });
   first[0] = out.AddBlank(std::accumulate(first.begin(), first.end(), size_t{0}));
   for (size_t i = 1; i < first.size(); ++i) first[i] += first[i - 1];
+  EndPass(between);
   ParallelFor(groups.size(), [&](size_t i) {
     size_t at = first[i];
     for (std::string_view line : groups[i]) {
+      if (at == first[i + 1]) throw cChangedWhileRead();
       cCon c = _1Gyo2Con(line);
       out[at].keyA = std::move(c.keyA);
       out[at++].keyB = std::move(c.keyB);
     }
+    if (at != first[i + 1]) throw cChangedWhileRead();
   });
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/changed_while_read.h"
 #include "common/connection.h"
 #include "common/section_lines.h"
 
@@ -22,7 +23,9 @@ class cCon2File {
   static void Text(std::ostream& out, const cConList& cons, std::string_view tag,
                    size_t cons_per_piece);
   // Appends one connection per line to `out` (ends unset, mark false).
-  static void Load(const cSectionLines& lines, cConList& out);
+  // Throws cChangedWhileRead when the lines' bytes change under it;
+  // `between` is called between its passes over them.
+  static void Load(const cSectionLines& lines, cConList& out, const cBetweenPasses& between = {});
   // The connection of one line's item text. An item without ":" carries
   // the name of the item before it, so a key holding "," reads back as its
   // text after the last ",".

@@ -57,8 +57,10 @@ cUnitList ReadPath(std::string_view line, const cKeyIndex& units) {
 
 // Large sections are read in pieces on several threads, then taken over in
 // piece order.
-void cPath2File::Load(const cSectionLines& lines, const cKeyIndex& units, cULList& out) {
+void cPath2File::Load(const cSectionLines& lines, const cKeyIndex& units, cULList& out,
+                      const cBetweenPasses& between) {
   const std::vector<cSectionLines> groups = lines.SplitForReaders();
+  EndPass(between);
   std::vector<std::vector<cUnitList>> read(groups.size());
   ParallelFor(groups.size(), [&](size_t i) {
     for (std::string_view line : groups[i]) {

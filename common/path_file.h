@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "common/changed_while_read.h"
 #include "common/key_index.h"
 #include "common/section_lines.h"
 #include "common/ul_list.h"
@@ -20,5 +21,9 @@ class cPath2File {
   // `keys_per_piece` keys each.
   static void Text(std::ostream& out, const cULList& paths, std::string_view tag,
                    size_t keys_per_piece);
-  static void Load(const cSectionLines& lines, const cKeyIndex& units, cULList& out);
+  // Appends the paths of a section's lines to `out`. Throws
+  // cChangedWhileRead when the lines' bytes change under it; `between` is
+  // called between its passes over them.
+  static void Load(const cSectionLines& lines, const cKeyIndex& units, cULList& out,
+                   const cBetweenPasses& between = {});
 };

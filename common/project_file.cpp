@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/byte_order_mark.h"
+#include "common/changed_while_read.h"
 #include "common/con_file.h"
 #include "common/keywords.h"
 #include "common/object_builder.h"
@@ -51,7 +52,8 @@ std::string_view TakeLine(std::string_view text, size_t* start) {
 
 // The item texts (tags cut off) of each section's lines, in file order.
 struct cSections {
-  cSectionLines pp, fl, ul, cl, pl, rl, arl;
+  cSectionLines pp{kw::TagPP}, fl{kw::TagFL}, ul{kw::TagUL}, cl{kw::TagCL}, pl{kw::TagPL},
+      rl{kw::TagRL}, arl{kw::TagARL};
 
   // Sorts the lines of `text`, cut into parts that are sorted apart.
   explicit cSections(std::string_view text) {
@@ -142,17 +144,21 @@ Status cPrjCtrl::Load_PrjFile(cProject& prj, const std::string& path, std::ostre
   return status;
 }
 
+// The sections are read from the text's bytes after they were sorted, and
+// each reader checks what the sorting found: a mismatch is a file that
+// another process wrote meanwhile.
 Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std::string& path,
-                                 std::ostream& err) {
+                                 std::ostream& err, const cBetweenPasses& between) try {
   const cSections sections(SkipByteOrderMark(text));
+  EndPass(between);
   prj.params.AddRange(cUnit2File::Load(sections.pp));
-  if (!cUL2File::Load(sections.fl, prj.arena, prj.files)) return UnreadableSection();
-  if (!cUL2File::Load(sections.ul, prj.arena, prj.units)) return UnreadableSection();
+  if (!cUL2File::Load(sections.fl, prj.arena, prj.files, between)) return UnreadableSection();
+  if (!cUL2File::Load(sections.ul, prj.arena, prj.units, between)) return UnreadableSection();
 
   const cKeyIndex index(prj.units);
-  cCon2File::Load(sections.cl, prj.cons);
+  cCon2File::Load(sections.cl, prj.cons, between);
   cCL2UL::_link(index, prj.cons, prj.arena);
-  cPath2File::Load(sections.pl, index, prj.paths);
+  cPath2File::Load(sections.pl, index, prj.paths, between);
   prj.objects.AddRange(Make_ObjectList(prj.units, prj.cons));
 
   err << "opened " << path << '\n';
@@ -160,8 +166,10 @@ Status cPrjCtrl::LoadProjectText(cProject& prj, std::string_view text, const std
   if (!cULL2File::Load(sections.rl, prj.arena, prj.rules)) return UnreadableSection();
   cPL2OL::_link(prj.objects, prj.paths);
 
-  if (!cUL2File::Load(sections.arl, prj.arena, prj.results)) return UnreadableSection();
+  if (!cUL2File::Load(sections.arl, prj.arena, prj.results, between)) return UnreadableSection();
   return Status::Ok();
+} catch (const cChangedWhileRead& changed) {
+  return CannotRead(path, changed.what());
 }
 
 void cPrjCtrl::WriteProject(std::ostream& out, const cProject& prj) {

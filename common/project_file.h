@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/changed_while_read.h"
 #include "common/key_index.h"
 #include "common/platform/save_target.h"
 #include "common/project.h"
@@ -35,9 +36,14 @@ namespace cPrjCtrl {
 Status Load_PrjFile(cProject& prj, const std::string& path, std::ostream& err);
 
 // Loads the project from the bytes of its file, after a byte-order mark at
-// their start; `path` is only reported.
+// their start; `path` is only reported. Bytes that change during the load
+// (another process writes the mapped file) never make it read out of
+// bounds: where a reader finds lines that differ from what an earlier pass
+// over them found, it fails with exit code 1 and "cannot read project file
+// PATH: changed while it was read". `between` is called between passes
+// over the bytes (changed_while_read.h).
 Status LoadProjectText(cProject& prj, std::string_view text, const std::string& path,
-                       std::ostream& err);
+                       std::ostream& err, const cBetweenPasses& between = {});
 
 // Writes the whole project, byte for byte as the file holds it.
 void WriteProject(std::ostream& out, const cProject& prj);

@@ -1,7 +1,9 @@
 #include "common/section_lines.h"
 
 #include <algorithm>
+#include <cassert>
 
+#include "common/changed_while_read.h"
 #include "common/parallel.h"
 
 namespace {
@@ -12,6 +14,17 @@ size_t WholeLineLength(std::string_view rest) {
   return feed == std::string_view::npos ? rest.size() : feed + 1;
 }
 
+// The item text of `whole`, a line of the section tagged `tag` with its line
+// end if any. Add took only lines longer than the tag that begin with it;
+// the same bytes cut again show that still, unless they changed since.
+std::string_view ItemText(std::string_view whole, std::string_view tag) {
+  const std::string_view line = WithoutLineEnd(whole);
+  if (line.size() <= cSectionLines::kTagLength || line.substr(0, tag.size()) != tag) {
+    throw cChangedWhileRead();
+  }
+  return line.substr(cSectionLines::kTagLength);
+}
+
 }  // namespace
 
 std::string_view WithoutLineEnd(std::string_view whole) {
@@ -19,6 +32,11 @@ std::string_view WithoutLineEnd(std::string_view whole) {
   whole.remove_suffix(1);
   if (!whole.empty() && whole.back() == '\r') whole.remove_suffix(1);
   return whole;
+}
+
+cSectionLines::cSectionLines(std::string_view tag) {
+  assert(tag.size() == kTagLength);
+  std::copy_n(tag.data(), kTagLength, tag_.begin());
 }
 
 void cSectionLines::Add(std::string_view whole) {
@@ -33,6 +51,7 @@ void cSectionLines::Add(std::string_view whole) {
 }
 
 void cSectionLines::Append(const cSectionLines& later) {
+  assert(later.tag() == tag());
   for (std::string_view run : later.runs_) Add(run);
 }
 
@@ -51,8 +70,8 @@ std::vector<std::string_view> SplitAtLines(std::string_view text, size_t pieces)
 }
 
 cSectionLines::const_iterator::const_iterator(const std::string_view* run,
-                                              const std::string_view* end)
-    : run_(run), end_(end) {
+                                              const std::string_view* end, std::string_view tag)
+    : run_(run), end_(end), tag_(tag) {
   if (run_ != end_) rest_ = *run_;
   Cut();
 }
@@ -71,7 +90,7 @@ void cSectionLines::const_iterator::Cut() {
     return;
   }
   const size_t length = WholeLineLength(rest_);
-  line_ = WithoutLineEnd(rest_.substr(0, length)).substr(kTagLength);
+  line_ = ItemText(rest_.substr(0, length), tag_);
   rest_.remove_prefix(length);
 }
 
@@ -90,14 +109,10 @@ size_t cSectionLines::CountLines() const {
   return lines;
 }
 
-namespace {
-
 // The item text of the line that starts `rest`.
-std::string_view FirstLine(std::string_view rest) {
-  return WithoutLineEnd(rest.substr(0, WholeLineLength(rest))).substr(cSectionLines::kTagLength);
+std::string_view cSectionLines::FirstLine(std::string_view rest) const {
+  return ItemText(rest.substr(0, WholeLineLength(rest)), tag());
 }
-
-}  // namespace
 
 std::string_view cSectionLines::LineAt(cPlace at) const {
   return FirstLine(runs_[at.run].substr(at.offset));
@@ -146,7 +161,7 @@ bool cSectionLines::NextLine(cPlace* at) const {
 
 // The lines from `from` up to, not including, `to`.
 cSectionLines cSectionLines::Between(cPlace from, cPlace to) const {
-  cSectionLines part;
+  cSectionLines part(tag());
   for (size_t r = from.run; r <= to.run && r < runs_.size(); ++r) {
     const size_t begin = r == from.run ? from.offset : 0;
     const size_t end = r == to.run ? to.offset : runs_[r].size();

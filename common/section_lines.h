@@ -4,7 +4,14 @@
 // stand together, so they are kept as runs of whole lines of the file text
 // (one run per block of consecutive lines) and cut into lines while they are
 // read, instead of holding one view per line of a file of a million lines.
+//
+// The lines stay in the file's bytes, which another process may change
+// meanwhile (the file is mapped): every line cut again is checked against
+// what Add was told of it, and one that no longer holds (shorter than a tag
+// or not beginning with the section's) ends the reading with
+// cChangedWhileRead (changed_while_read.h), never with a view out of bounds.
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <iterator>
@@ -15,12 +22,18 @@ class cSectionLines {
  public:
   static constexpr size_t kTagLength = 5;
 
+  // The lines of the section whose lines begin with `tag`, kTagLength bytes.
+  explicit cSectionLines(std::string_view tag);
+
   // Adds the line `whole` (as the file holds it, with its line end if any),
-  // whose tag names this section. The views point into the file text.
+  // which is longer than the tag without its line end and begins with it.
+  // The views point into the file text.
   void Add(std::string_view whole);
-  // Adds the lines of `later`, which come after these in the file.
+  // Adds the lines of `later`, of the same section, which come after these
+  // in the file.
   void Append(const cSectionLines& later);
 
+  std::string_view tag() const { return {tag_.data(), tag_.size()}; }
   bool empty() const { return runs_.empty(); }
   // The bytes of all lines, tags and line ends included.
   size_t bytes() const;
@@ -34,13 +47,15 @@ class cSectionLines {
   // bytes, for readers that parse the groups apart. Each cut is placed at
   // the first line, from the even share on, that `may_cut` accepts; no
   // group is empty. Reading the groups one after the other gives the lines.
+  // Throws cChangedWhileRead as the iterator does.
   std::vector<cSectionLines> Split(size_t pieces, const CutTest& may_cut) const;
   // Split into as many groups as threads should read these lines.
   std::vector<cSectionLines> SplitForReaders(const CutTest& may_cut = AnyLine) const;
   static bool AnyLine(std::string_view, std::string_view) { return true; }
 
   // The lines as a text-mode reader sees them (a carriage return before the
-  // line feed dropped), tags cut off.
+  // line feed dropped), tags cut off. Throws cChangedWhileRead at a line
+  // that is no line of this section any more.
   class const_iterator {
    public:
     using iterator_category = std::input_iterator_tag;
@@ -49,7 +64,7 @@ class cSectionLines {
     using pointer = const std::string_view*;
     using reference = std::string_view;
 
-    const_iterator(const std::string_view* run, const std::string_view* end);
+    const_iterator(const std::string_view* run, const std::string_view* end, std::string_view tag);
     std::string_view operator*() const { return line_; }
     const_iterator& operator++();
     bool operator==(const const_iterator& other) const {
@@ -60,23 +75,28 @@ class cSectionLines {
     void Cut();
     const std::string_view* run_;
     const std::string_view* end_;
+    std::string_view tag_;
     std::string_view rest_;  // the lines of the run after the current one
     std::string_view line_;
   };
-  const_iterator begin() const { return {runs_.data(), runs_.data() + runs_.size()}; }
-  const_iterator end() const { return {runs_.data() + runs_.size(), runs_.data() + runs_.size()}; }
+  const_iterator begin() const { return {runs_.data(), runs_.data() + runs_.size(), tag()}; }
+  const_iterator end() const {
+    return {runs_.data() + runs_.size(), runs_.data() + runs_.size(), tag()};
+  }
 
  private:
   struct cPlace {
     size_t run;
     size_t offset;  // of a line's start in the run
   };
+  std::string_view FirstLine(std::string_view rest) const;
   std::string_view LineAt(cPlace at) const;
   std::string_view LineBefore(cPlace at) const;
   cPlace FirstLineFrom(size_t byte) const;
   bool NextLine(cPlace* at) const;
   cSectionLines Between(cPlace from, cPlace to) const;
 
+  std::array<char, kTagLength> tag_;
   std::vector<std::string_view> runs_;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/changed_while_read.h"
 #include "common/keywords.h"
 #include "common/line_format.h"
 #include "common/parallel.h"
@@ -163,7 +164,8 @@ bool StartsNewUnit(std::string_view prev, std::string_view line) {
 
 // Reads the units of a group of lines into `read`. The first group starts
 // inside unit 0; a later group starts where a new unit begins, so its first
-// unit comes with its first "UnitNumber".
+// unit comes with its first "UnitNumber": a first line that now begins no
+// unit changed since the lines were split.
 bool LoadUnits(const cSectionLines& lines, bool first_group, cUnitArena& arena, cUnitList& read) {
   cUnit* filling = first_group ? arena.New() : nullptr;
   int filling_num = 0;
@@ -189,6 +191,7 @@ bool LoadUnits(const cSectionLines& lines, bool first_group, cUnitArena& arena, 
         filling_num = *num;
       }
     });
+    if (filling == nullptr) throw cChangedWhileRead();
     if (failed) return false;
     pending.Add(fields);
   }
@@ -200,13 +203,16 @@ bool LoadUnits(const cSectionLines& lines, bool first_group, cUnitArena& arena, 
 
 }  // namespace
 
-bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out) {
-  return Load(lines, arena, out, ReaderCount(lines.bytes()));
+bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out,
+                    const cBetweenPasses& between) {
+  return Load(lines, arena, out, ReaderCount(lines.bytes()), between);
 }
 
-bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out, size_t pieces) {
+bool cUL2File::Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out, size_t pieces,
+                    const cBetweenPasses& between) {
   const std::vector<cSectionLines> groups =
       pieces > 1 ? lines.Split(pieces, StartsNewUnit) : std::vector<cSectionLines>{lines};
+  EndPass(between);
   std::vector<cUnitArena*> arenas{&arena};
   while (arenas.size() < groups.size()) arenas.push_back(&arena.NewShard());
   std::vector<cUnitList> read(groups.size());

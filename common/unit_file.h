@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/changed_while_read.h"
 #include "common/section_lines.h"
 #include "common/unit.h"
 #include "common/unit_list.h"
@@ -42,13 +43,15 @@ class cUL2File {
   // `arena`. A unit begins wherever "UnitNumber" changes, so units without
   // entries vanish, except a first one when the first number is not 0.
   // Returns false, with `out` unchanged, when a "UnitNumber" holds no
-  // number.
-  [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out);
+  // number. Throws cChangedWhileRead when the lines' bytes change under it;
+  // `between` is called between its passes over them.
+  [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out,
+                                 const cBetweenPasses& between = {});
   // Load, with the lines read in up to `pieces` groups on several threads
   // (units of later groups made in shards of `arena`). The same units, in
   // the same order, as reading them in one group.
   [[nodiscard]] static bool Load(const cSectionLines& lines, cUnitArena& arena, cUnitList& out,
-                                 size_t pieces);
+                                 size_t pieces, const cBetweenPasses& between = {});
 };
 
 // The "UnitACT" item, "InfoNumber" and the ACT, CAT and VAL items of every

@@ -1,8 +1,9 @@
 // Fuzz target of the reading and writing of a project section in pieces on
 // several threads, which large projects take. The first byte gives the
 // number of pieces (2 to 9); the rest is read as the lines of one unit-list
-// section, whatever their tags. Reading in pieces must give the units of
-// reading in one go, and writing them in pieces the same bytes.
+// section, whatever their tags (each made "[UL_]"). Reading in pieces must
+// give the units of reading in one go, and writing them in pieces the same
+// bytes.
 
 #include <sstream>
 #include <string>
@@ -16,16 +17,36 @@
 
 namespace {
 
-// The lines of `text` that the project reader would give a section: every
-// line longer than a tag.
-cSectionLines SectionOf(std::string_view text) {
-  cSectionLines lines;
+// The whole lines of `text`, the last one without a line feed.
+template <typename F>
+void ForEachWholeLine(std::string_view text, F&& f) {
   for (size_t start = 0; start < text.size();) {
     const size_t end = std::min(text.find('\n', start), text.size() - 1) + 1;
-    const std::string_view whole = text.substr(start, end - start);
-    if (WithoutLineEnd(whole).size() > cSectionLines::kTagLength) lines.Add(whole);
+    f(start, text.substr(start, end - start));
     start = end;
   }
+}
+
+bool LongerThanTag(std::string_view whole) {
+  return WithoutLineEnd(whole).size() > cSectionLines::kTagLength;
+}
+
+// `text` with the tag of every line longer than a tag made "[UL_]".
+std::string AsUnitLines(std::string_view text) {
+  std::string tagged(text);
+  ForEachWholeLine(text, [&](size_t start, std::string_view whole) {
+    if (LongerThanTag(whole)) tagged.replace(start, cSectionLines::kTagLength, kw::TagUL);
+  });
+  return tagged;
+}
+
+// The lines of `text` that the project reader would give the "[UL_]"
+// section: every line longer than a tag, once tagged so.
+cSectionLines SectionOf(std::string_view text) {
+  cSectionLines lines(kw::TagUL);
+  ForEachWholeLine(text, [&](size_t, std::string_view whole) {
+    if (LongerThanTag(whole)) lines.Add(whole);
+  });
   return lines;
 }
 
@@ -65,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (input.empty()) return 0;
   const size_t pieces = 2 + static_cast<unsigned char>(input[0]) % 8;
   CheckFileParts(input.substr(1), pieces);
-  const cSectionLines lines = SectionOf(input.substr(1));
+  const std::string text = AsUnitLines(input.substr(1));
+  const cSectionLines lines = SectionOf(text);
 
   const std::vector<cSectionLines> groups = lines.Split(pieces, cSectionLines::AnyLine);
   if (groups.size() > pieces) FailFuzz("too many pieces", input, "");

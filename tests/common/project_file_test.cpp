@@ -243,7 +243,7 @@ TEST(ProjectFileTest, UnitLineGrammar) {
 
 // The [UL_] lines of `text` as a section.
 cSectionLines UnitSection(std::string_view text) {
-  cSectionLines lines;
+  cSectionLines lines("[UL_]");
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     end = end == std::string_view::npos ? text.size() : end + 1;

@@ -19,7 +19,7 @@ Views LinesOf(std::string_view text, const std::vector<size_t>& taken) {
     whole.push_back(text.substr(start, end - start));
     start = end;
   }
-  cSectionLines section;
+  cSectionLines section(taken.empty() ? "[UL_]" : whole[taken[0]].substr(0, 5));
   for (size_t i : taken) section.Add(whole[i]);
   return Views(section.begin(), section.end());
 }
@@ -45,7 +45,7 @@ TEST(SectionLinesTest, GivesTheTakenLinesInOrderAcrossRuns) {
 
 // The section of the "[UL_]" lines of `text`.
 cSectionLines UnitLines(std::string_view text) {
-  cSectionLines section;
+  cSectionLines section("[UL_]");
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
     end = end == std::string::npos ? text.size() : end + 1;
