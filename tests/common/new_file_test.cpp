@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/save_target.h"
+#include "common/platform/fd_writer.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
