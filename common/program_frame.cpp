@@ -58,7 +58,7 @@ int RunSteps(const cProgram& program, const std::vector<std::string>& args, cons
   out.flush();
   // A save that cannot happen is found before the load and the step's work.
   std::optional<cSaveTarget> target;
-  Status status = cPrjCtrl::OpenSaveTarget(args[1], &target);
+  Status status = cPrjCtrl::OpenProjectSaveTarget(args[1], &target);
   if (status.ok() && program.open_outputs) status = program.open_outputs(args);
   if (status.ok() && program.check_inputs) status = program.check_inputs(args);
   if (status.ok()) status = cPrjCtrl::Load_PrjFile(prj, args[0], err);

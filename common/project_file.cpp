@@ -1,9 +1,5 @@
 #include "common/project_file.h"
 
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "common/byte_order_mark.h"
@@ -16,6 +12,7 @@
 #include "common/platform/file_io.h"
 #include "common/platform/message_box.h"
 #include "common/platform/save_target.h"
+#include "common/project_text.h"
 #include "common/rule_file.h"
 #include "common/section_lines.h"
 #include "common/unit_file.h"
@@ -106,21 +103,6 @@ void ReportUnopened(std::ostream& err) {
   err.flush();
 }
 
-}  // namespace
-
-bool HasProjectLine(std::string_view text) {
-  for (size_t start = 0; start < text.size();) {
-    if (SectionIndexOf(WithoutLineEnd(TakeLine(text, &start))) < kSectionCount) return true;
-  }
-  return false;
-}
-
-bool IsProjectText(std::string_view text) {
-  return text.find_first_not_of(" \t\r\n") == std::string_view::npos || HasProjectLine(text);
-}
-
-namespace {
-
 Status CannotRead(const std::string& path, const std::string& reason) {
   return Status::Error(kExitInputError, "cannot read project file " + path + ": " + reason + "\n");
 }
@@ -196,42 +178,11 @@ Status CannotWrite(const std::string& error) {
   return Status::Error(kExitInputError, "cannot write project file " + error + "\n");
 }
 
-// Opens `path` and saves what `write` writes to it.
-Status OpenAndSave(const std::string& path, const std::function<bool(std::ostream&)>& write) {
-  std::optional<cSaveTarget> target;
-  Status status = cPrjCtrl::OpenSaveTarget(path, &target);
-  if (!status.ok()) return status;
-  std::string error;
-  if (target->Save(write, &error)) return Status::Ok();
-  return CannotWrite(error);
-}
-
-// Whether the file that a save to `target` would replace may be a project
-// (IsProjectText), so that a netlist, table or tagged file given in the
-// output's place is not lost. A project shows itself in its first lines, so
-// the file is read only until a project line comes. A file that cannot be
-// read is not judged.
+// Whether the file that a save to `target` would replace may be a project,
+// so that a netlist, table or tagged file given in the output's place is
+// not lost. Only the file that the check found is judged.
 bool MayBeAProject(const cSaveTarget& target) {
-  const cFd file = target.OpenReplaced();
-  if (!file.ok()) return true;
-  std::string text;
-  size_t line_start = 0;  // where the line that is not complete yet begins
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(file.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return true;
-    if (n == 0) return IsProjectText(text);
-    text.append(buffer, static_cast<size_t>(n));
-    // Each line is looked at once, when its line feed has come, so that a
-    // long line is not read again with every piece of it.
-    const void* feed = memrchr(buffer, '\n', static_cast<size_t>(n));
-    if (feed == nullptr) continue;
-    const size_t end = text.size() - static_cast<size_t>(n) +
-                       static_cast<size_t>(static_cast<const char*>(feed) - buffer) + 1;
-    if (HasProjectLine(std::string_view(text).substr(line_start, end - line_start))) return true;
-    line_start = end;
-  }
+  return target.replaced() < 0 || FileMayBeAProject(target.replaced());
 }
 
 bool WriteWholeProject(std::ostream& out, const cProject& prj) {
@@ -241,7 +192,8 @@ bool WriteWholeProject(std::ostream& out, const cProject& prj) {
 
 }  // namespace
 
-Status cPrjCtrl::OpenSaveTarget(const std::string& path, std::optional<cSaveTarget>* target) {
+Status cPrjCtrl::OpenProjectSaveTarget(const std::string& path,
+                                       std::optional<cSaveTarget>* target) {
   std::string error;
   *target = cSaveTarget::Open(path, &error);
   if (!*target) return CannotWrite(error);
@@ -257,15 +209,13 @@ Status cPrjCtrl::Save_PrjFile(const cProject& prj, const cSaveTarget& target) {
   return CannotWrite(error);
 }
 
-Status cPrjCtrl::Save_PrjFile(const cProject& prj, const std::string& path) {
-  return OpenAndSave(path, [&prj](std::ostream& out) { return WriteWholeProject(out, prj); });
-}
-
 Status cPrjCtrl::Clear_PrjFile(const std::string& path) {
-  return OpenAndSave(path, [](std::ostream& out) {
-    out << '\n';
-    return true;
-  });
+  std::optional<cSaveTarget> target;
+  const Status status = OpenProjectSaveTarget(path, &target);
+  if (!status.ok()) return status;
+  std::string error;
+  const auto one_line_end = [](std::ostream& out) { return static_cast<bool>(out << '\n'); };
+  return target->Save(one_line_end, &error) ? Status::Ok() : CannotWrite(error);
 }
 
 // The lookups run in pieces on several threads; the misses then take their

@@ -51,8 +51,9 @@ void WriteProject(std::ostream& out, const cProject& prj);
 // Opens the project file at `path` for a save after the work: resolved
 // and checked now, held by its folder until the save (save_target.h). Fails
 // with exit code 1 and the line the save would give when it could not be
-// saved.
-Status OpenSaveTarget(const std::string& path, std::optional<cSaveTarget>* target);
+// saved, and so for an existing file that is no project (FileMayBeAProject
+// in project_text.h), which is not replaced.
+Status OpenProjectSaveTarget(const std::string& path, std::optional<cSaveTarget>* target);
 
 // Saves the project to `target` through a new file renamed over it, so that
 // the file never holds half a project; the file keeps what writing it in
@@ -60,26 +61,10 @@ Status OpenSaveTarget(const std::string& path, std::optional<cSaveTarget>* targe
 // the file cannot be written.
 Status Save_PrjFile(const cProject& prj, const cSaveTarget& target);
 
-// Opens `path` as OpenSaveTarget does and saves the project to it.
-Status Save_PrjFile(const cProject& prj, const std::string& path);
-
 // Makes the file at `path` hold one line end.
 Status Clear_PrjFile(const std::string& path);
 
 }  // namespace cPrjCtrl
-
-// Whether a line of `text` (a whole line, or the last one without a line
-// feed) is a line that a section of the project takes: longer than the
-// five-byte tag and beginning with "[PP_]", "[FL_]", "[UL_]", "[CL_]",
-// "[PL_]", "[RL_]" or "[ARL]", its line end (a line feed and a carriage
-// return before it) not counted.
-bool HasProjectLine(std::string_view text);
-
-// Whether `text` may be a project file: it is empty, holds only empty
-// lines (of blanks, tabs and carriage returns at most; a new project may
-// start as one line end) or HasProjectLine. A netlist, table or tagged file
-// holds no project line.
-bool IsProjectText(std::string_view text);
 
 namespace cCL2UL {
 

@@ -16,11 +16,8 @@ Status cPageFolder::Open(const std::string& prefix, std::optional<cPageFolder>* 
 
 cPageWriter cPageFolder::Writer() const {
   return [this](const std::string& path, std::string_view bytes, std::string* error) {
-    const int err = found_.place
-                        ? ReplaceFileIn(found_.place->folder.get(), path.substr(name_start_), bytes)
-                        : found_.err;
-    if (err == 0) return true;
-    *error = std::strerror(err);
+    if (found_.place) return ReplaceFileIn(*found_.place, path.substr(name_start_), bytes, error);
+    *error = std::strerror(found_.err);
     return false;
   };
 }

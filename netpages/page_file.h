@@ -18,7 +18,7 @@ using cPageWriter =
     std::function<bool(const std::string& path, std::string_view bytes, std::string* error)>;
 
 // The folder that pages are written into, found once by the rules of
-// save_target.h and held by its descriptor until the last page.
+// path_walk.h and held by its descriptor until the last page.
 class cPageFolder {
  public:
   // Finds the folder of `prefix`, the part of the page paths before their
@@ -30,8 +30,9 @@ class cPageFolder {
   static Status Open(const std::string& prefix, std::optional<cPageFolder>* folder);
 
   // The writer of the pages whose paths begin with the prefix: each page is
-  // written whole into the folder by ReplaceFileIn (save_target.h). It must
-  // not outlive this folder.
+  // written whole into the folder by ReplaceFileIn (save_target.h), which
+  // refuses another user's page in a shared folder. It must not outlive
+  // this folder.
   cPageWriter Writer() const;
 
  private:

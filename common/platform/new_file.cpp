@@ -27,16 +27,20 @@ std::optional<std::string> RandomName() {
 
 // Calls `make(name)` with fresh names until it succeeds or fails otherwise
 // than by a taken name (62^6 names: a taken one is rare). Returns the name,
-// or nothing with errno set.
+// or nothing with errno set and the failed step in `*step`.
 template <typename F>
-std::optional<std::string> WithFreshName(F&& make) {
+std::optional<std::string> WithFreshName(F&& make, cNewFile::cFailure::cStep* step) {
   constexpr int kTries = 100;
   for (int i = 0; i < kTries; ++i) {
     std::optional<std::string> name = RandomName();
-    if (!name) return std::nullopt;
+    if (!name) {
+      *step = cNewFile::cFailure::cStep::kRandomSource;
+      return std::nullopt;
+    }
     if (make(*name) >= 0) return name;
-    if (errno != EEXIST) return std::nullopt;
+    if (errno != EEXIST) break;
   }
+  *step = cNewFile::cFailure::cStep::kMake;
   return std::nullopt;
 }
 
@@ -60,18 +64,29 @@ bool NoUnnamedFiles(int err) { return err == EOPNOTSUPP || err == EISDIR || err 
 cNewFile::cNewFile(int folder, mode_t mode, cNaming naming) : folder_(folder), entry_(kNotListed) {
   if (naming == cNaming::kUnnamedFirst) {
     fd_.Reset(openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    if (fd_.ok() || !NoUnnamedFiles(errno)) return;
+    if (fd_.ok()) return;
+    if (!NoUnnamedFiles(errno)) {
+      Fail(cFailure::cStep::kMake);
+      return;
+    }
   }
-  std::optional<std::string> name = WithFreshName([&](const std::string& n) {
-    return CreateInFlight(
-        folder, n.c_str(),
-        [&] {
-          fd_.Reset(openat(folder, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-          return fd_.get();
-        },
-        &entry_);
-  });
-  if (name) name_ = std::move(*name);
+  cFailure::cStep step = cFailure::cStep::kNone;
+  std::optional<std::string> name = WithFreshName(
+      [&](const std::string& n) {
+        return CreateInFlight(
+            folder, n.c_str(),
+            [&] {
+              fd_.Reset(openat(folder, n.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+              return fd_.get();
+            },
+            &entry_);
+      },
+      &step);
+  if (!name) {
+    Fail(step);
+    return;
+  }
+  name_ = std::move(*name);
 }
 
 cNewFile::~cNewFile() {
@@ -81,28 +96,36 @@ cNewFile::~cNewFile() {
 }
 
 bool cNewFile::Land(const std::string& name) {
-  if (!GiveName() || close(fd_.Release()) != 0 ||
-      renameat(folder_, name_.c_str(), folder_, name.c_str()) != 0) {
-    const int err = errno;
-    if (!name_.empty()) unlinkat(folder_, name_.c_str(), 0);
-    Forget();
-    errno = err;
-    return false;
-  }
+  using cStep = cFailure::cStep;
+  const bool landed =
+      GiveName() && (close(fd_.Release()) == 0 || Fail(cStep::kClose)) &&
+      (renameat(folder_, name_.c_str(), folder_, name.c_str()) == 0 || Fail(cStep::kRename));
+  if (!landed && !name_.empty()) unlinkat(folder_, name_.c_str(), 0);
   Forget();
-  return true;
+  if (!landed) errno = failure_.err;
+  return landed;
 }
 
 // An unnamed file gets its own name, to be renamed from.
 bool cNewFile::GiveName() {
   if (!name_.empty()) return true;
-  std::optional<std::string> name = WithFreshName([&](const std::string& n) {
-    return CreateInFlight(
-        folder_, n.c_str(), [&] { return LinkUnnamed(fd_.get(), folder_, n.c_str()); }, &entry_);
-  });
-  if (!name) return false;
+  cFailure::cStep step = cFailure::cStep::kNone;
+  std::optional<std::string> name = WithFreshName(
+      [&](const std::string& n) {
+        return CreateInFlight(
+            folder_, n.c_str(), [&] { return LinkUnnamed(fd_.get(), folder_, n.c_str()); },
+            &entry_);
+      },
+      &step);
+  if (!name) return Fail(step);
   name_ = std::move(*name);
   return true;
+}
+
+// Notes that `step` failed with errno; returns false.
+bool cNewFile::Fail(cFailure::cStep step) {
+  failure_ = {step, errno};
+  return false;
 }
 
 // The file is gone or renamed: it has no name of its own to remove.

@@ -26,7 +26,7 @@ class cNewFile {
 
   // Makes the file in `folder`, which must stay open while this lives, with
   // `mode` less the umask, or as the folder's default ACL gives. Check ok();
-  // errno tells why it failed.
+  // errno and failure() tell why it failed.
   explicit cNewFile(int folder, mode_t mode, cNaming naming = cNaming::kUnnamedFirst);
   cNewFile(const cNewFile&) = delete;
   cNewFile& operator=(const cNewFile&) = delete;
@@ -38,15 +38,32 @@ class cNewFile {
   int fd() const { return fd_.get(); }
 
   // Closes the file and renames it over `name` in the folder; false with
-  // errno set, and then the file is removed and `name` left as it was.
+  // errno and failure() set, and then the file is removed and `name` left as
+  // it was.
   bool Land(const std::string& name);
+
+  // The step that failed and the system's error number.
+  struct cFailure {
+    enum class cStep {
+      kNone,
+      kRandomSource,  // the random source for its own name
+      kMake,          // making the file or its own name in the folder
+      kClose,         // closing it (a full quota may show only here)
+      kRename,        // renaming it over the target's name
+    };
+    cStep step = cStep::kNone;
+    int err = 0;
+  };
+  const cFailure& failure() const { return failure_; }
 
  private:
   bool GiveName();
   void Forget();
+  bool Fail(cFailure::cStep step);
 
   int folder_;
   cFd fd_;
   std::string name_;  // its own name, once it has one
   size_t entry_;
+  cFailure failure_;
 };

@@ -8,17 +8,15 @@
 // rights, the rename and the folder's sync.
 //
 // What. Only a regular file is replaced: a device, FIFO, socket or folder
-// stays what it is, and so does an append-only or immutable file. The new
-// file takes the old one's place by a rename, so another hard link to the
-// old file keeps the old bytes. A new file gets what any new file in its
-// folder gets: 0666 less the umask, or what the folder's default ACL says.
-// A file that replaces another keeps what writing the old one in place
-// would keep: its owner and group where the process may give them (as root
-// both; a member of the file's group keeps the group), its access ACL, and
-// its mode with the set-user-ID and set-group-ID bits, given again after the
-// last byte since a write clears them. The file being written can be opened
-// by no one who could not open it once saved: it has no name (cNewFile), or
-// it gets the old file's owner and access rights before its first byte.
+// stays what it is, and so does an append-only or immutable file, or
+// another user's file in a shared folder (save_checks.h). The new file takes
+// the old one's place by a rename, so another hard link to the old file
+// keeps the old bytes. A new file gets what any new file in its folder
+// gets: 0666 less the umask, or what the folder's default ACL says. A file
+// that replaces another keeps what writing the old one in place would keep
+// (replaced_file.h). The file being written can be opened by no one who
+// could not open it once saved: it has no name (cNewFile), or it gets the
+// old file's owner and access rights before its first byte.
 //
 // When. Before a program does its work, the output is checked as far as it
 // can be without writing, by the same code that the save runs again through
@@ -37,6 +35,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/platform/new_file.h"
 #include "common/platform/path_walk.h"
 #include "common/platform/unique_fd.h"
 
@@ -48,39 +47,36 @@ class cSaveTarget {
   // `*error`, when the save could not happen: the same text the save gives.
   static std::optional<cSaveTarget> Open(const std::string& path, std::string* error);
 
-  // The file that a save would replace, opened for reading through the
-  // folder: -1 with errno set when there is none (ENOENT) or it cannot be.
-  cFd OpenReplaced() const;
+  // The file that a save would replace, as the check found it, open for
+  // reading (not through a link, non-blocking): -1 when there is none or
+  // the process may not read it.
+  int replaced() const { return replaced_.get(); }
 
   // Checks again, then writes the file through `write` as told above: true
   // once it is in place and synced. On failure, also when `write` returns
   // false or throws, the new file is removed and the old one left as it was
   // (unless only the folder's sync failed, after the rename); false with the
-  // path and the reason in `*error`.
-  bool Save(const std::function<bool(std::ostream&)>& write, std::string* error) const;
+  // path and the reason in `*error`. Tests choose how the new file is made.
+  bool Save(const std::function<bool(std::ostream&)>& write, std::string* error,
+            cNewFile::cNaming naming = cNewFile::cNaming::kUnnamedFirst) const;
 
   const std::string& path() const { return path_; }
 
  private:
-  cSaveTarget(std::string path, cWritePlace place)
-      : path_(std::move(path)), place_(std::move(place)) {}
+  cSaveTarget(std::string path, cWritePlace place, cFd replaced)
+      : path_(std::move(path)), place_(std::move(place)), replaced_(std::move(replaced)) {}
 
   std::string path_;
   cWritePlace place_;
+  cFd replaced_;
 };
-
-// Writes all of `bytes` to the open file `fd`, again after an interrupted
-// call. Returns 0, or the system's error number (EIO for a write that takes
-// no bytes, which would never end).
-int WriteAllBytes(int fd, std::string_view bytes);
-
-// Opens `path` as a cSaveTarget and saves to it at once.
-bool WriteFileAtomically(const std::string& path, const std::function<bool(std::ostream&)>& write,
-                         std::string* error);
 
 // Writes `bytes` whole as the file `name` in the held folder `folder`,
 // replacing what is there (a file, a link, a FIFO: never written through or
-// opened), without syncing. The file gets what a new file in that folder
-// gets. Returns 0, or the system's error number, and then `name` is left as
-// it was. Several threads may call it at once.
-int ReplaceFileIn(int folder, const std::string& name, std::string_view bytes);
+// opened), without syncing; but not another user's entry in a shared folder
+// (OthersFileRefusal in save_checks.h). The file gets what a new file in
+// that folder gets. True, or false with the reason (without a path) in
+// `*reason`, and then `name` is left as it was. Several threads may call it
+// at once.
+bool ReplaceFileIn(const cWritePlace& folder, const std::string& name, std::string_view bytes,
+                   std::string* reason);

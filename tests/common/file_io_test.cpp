@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "common/platform/save_target.h"
+#include "common/platform/fd_writer.h"
 #include "tests/common/temp_folder.h"
 
 namespace {

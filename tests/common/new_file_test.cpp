@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "common/platform/save_target.h"
+#include "common/platform/fd_writer.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -62,6 +62,8 @@ TEST_F(NewFileTest, AFailedLandingLeavesNoFile) {
     ASSERT_EQ(WriteAllBytes(file.fd(), "new"), 0);
     EXPECT_FALSE(file.Land("target"));
     EXPECT_EQ(errno, EISDIR);
+    EXPECT_EQ(file.failure().step, cNewFile::cFailure::cStep::kRename);
+    EXPECT_EQ(file.failure().err, EISDIR);
     EXPECT_EQ(Files(), std::vector<std::string>{"target"});
     EXPECT_EQ(ReadFile("target/inside"), "kept");
   }

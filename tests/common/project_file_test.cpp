@@ -526,46 +526,14 @@ TEST(ProjectFileTest, LoadingTwiceAppendsEverythingButParameters) {
   EXPECT_EQ(prj.cons[1].A, prj.units[0]);
 }
 
-// A project line is one that a section takes, as the load decides; a text
-// without one is a project only when it is empty or holds empty lines alone.
-TEST(ProjectFileTest, ProjectLinesAndProjectTexts) {
-  struct Case {
-    const char* name;
-    std::string text;
-    bool has_project_line;
-    bool is_project_text;
-  } cases[] = {
-      {"empty", "", false, true},
-      {"one line end", "\n", false, true},
-      {"an empty project", "\n\n\n\n\n\n\n\n", false, true},
-      {"blanks, tabs and carriage returns", " \t\r\n\r\n  \n\t", false, true},
-      {"a form feed is no blank", "\n\f\n", false, false},
-      {"parameter line", "\n[PP_]CAT:A,VAL:1,;\n", true, true},
-      {"file line", "[FL_]x\n", true, true},
-      {"unit line with CR LF", "[UL_]x\r\n", true, true},
-      {"connection line", "[CL_]x\n", true, true},
-      {"path line", "[PL_];\n", true, true},
-      {"rule line", "[RL_]x\n", true, true},
-      {"result line, last without a line feed", "\n\n[ARL]x", true, true},
-      {"unknown lines around a project line", "my notes\n[UL_]CAT:A,VAL:1,;\nmore\n", true, true},
-      {"a tag alone", "[UL_]\n[PP_]", false, false},
-      {"a tag and its line end", "[UL_]\r\n", false, false},
-      {"a tag and a last carriage return", "[UL_]\r", true, true},
-      {"a tag not at the start", " [UL_]CAT:A,VAL:1,;\n", false, false},
-      {"a tag in other case", "[ul_]CAT:A,VAL:1,;\n", false, false},
-      {"a shorter tag", "[UL]CAT:A,VAL:1,;\n", false, false},
-      {"netlist", "$PACKAGES\nRES ! 10k ; R1\n$NETS\nVCC ; R1.1\n$END\n", false, false},
-      {"table", "Ref,Value,Model\r\nR1,4.7k,RC0603\r\n", false, false},
-      {"tagged file", "[#] pins\n[>]KEY:N.U1.1,;IOTYPE:Out,;\n[&]KeyA:a,KeyB:b,;\n", false, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(HasProjectLine(c.text), c.has_project_line);
-    EXPECT_EQ(IsProjectText(c.text), c.is_project_text);
-  }
-}
-
 using ProjectFileOnDiskTest = TempFolderTest;
+
+// Checks `path` and saves `prj` to it, as a program does.
+Status SaveTo(const cProject& prj, const std::string& path) {
+  std::optional<cSaveTarget> target;
+  const Status checked = cPrjCtrl::OpenProjectSaveTarget(path, &target);
+  return checked.ok() ? cPrjCtrl::Save_PrjFile(prj, *target) : checked;
+}
 
 TEST_F(ProjectFileOnDiskTest, MissingFileGivesEmptyContainersAndTheReadersTexts) {
   cProject prj;
@@ -588,71 +556,56 @@ TEST_F(ProjectFileOnDiskTest, OpenedFileIsAnnouncedOnce) {
   EXPECT_EQ(Describe(prj.units), "{KEY=k/}");
 }
 
-// Another program's input given as the project is refused with its path
-// before anything is loaded (no "opened" line); a file of empty lines, an
-// empty file and a project with lines of its own load.
-TEST_F(ProjectFileOnDiskTest, AFileThatIsNoProjectIsRefusedBeforeTheLoad) {
+// Another program's input is no project: given as the project to load, it
+// is refused with its path before anything is loaded (no "opened" line);
+// given as the output, it is not replaced, and the check before the load
+// says so. A file of empty lines, an empty file, the section tags alone, a
+// project with lines of its own (also one whose first project line comes
+// late) and one saved with a byte-order mark are projects.
+TEST_F(ProjectFileOnDiskTest, AFileThatIsNoProjectIsNeitherLoadedNorReplaced) {
   struct Case {
     const char* name;
     std::string bytes;
     bool loads;
+    bool replaced;
   } cases[] = {
-      {"netlist", "$PACKAGES\nRES ! 10k ; R1\n$NETS\nVCC ; R1.1\n$END\n", false},
-      {"one line end", "\n", true},
-      {"empty", "", true},
-      {"notes among the project's lines", "notes\n[UL_]UnitNumber:0,CAT:KEY,VAL:k,;\n", true},
+      {"netlist", "$PACKAGES\nRES ! 10k ; R1\n$NETS\nVCC ; R1.1\n$END\n", false, false},
+      {"tagged file", "[>]<AST>KEY:B.U1,;VALUE:10k,;\n", false, false},
+      {"one line end", "\n", true, true},
+      {"empty", "", true, true},
+      {"the section tags alone", "[PP_]\n[FL_]\n[UL_]\n[CL_]\n[PL_]\n[RL_]\n[ARL]\n", true, true},
+      {"notes among the project's lines", "notes\n[UL_]UnitNumber:0,CAT:KEY,VAL:k,;\n", true, true},
+      {"a late project line", std::string(200000, '\n') + "notes\n[UL_]UnitNumber:0,;\n", true,
+       true},
+      {"a byte-order mark", "\xEF\xBB\xBF[PP_]CAT:P,VAL:p,;\n", true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string path = dir_ / "in.qmp";
+    const std::string path = dir_ / "p.qmp";
     std::ofstream(path, std::ios::binary) << c.bytes;
     cProject prj;
     std::ostringstream err;
-    const Status status = cPrjCtrl::Load_PrjFile(prj, path, err);
+    const Status loaded = cPrjCtrl::Load_PrjFile(prj, path, err);
+    EXPECT_EQ(loaded.ok(), c.loads);
     if (c.loads) {
-      EXPECT_TRUE(status.ok());
       EXPECT_EQ(err.str(), "opened " + path + "\n");
     } else {
-      EXPECT_EQ(status.exit_code(), 1);
-      EXPECT_EQ(status.err(), "cannot read project file " + path + ": not a project file\n");
+      EXPECT_EQ(loaded.err(), "cannot read project file " + path + ": not a project file\n");
       EXPECT_EQ(err.str(), "");
       EXPECT_EQ(Write(prj), "\n\n\n\n\n\n\n\n");
     }
-  }
-}
-
-// An existing output that is no project (a tagged file or netlist given in
-// its place) is not replaced, and the check before the load says so; a file
-// of empty lines, an empty file and a project with lines of its own, also
-// one whose first project line comes late, are saved over.
-TEST_F(ProjectFileOnDiskTest, AnOutputThatIsNoProjectIsNotReplaced) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    bool saved;
-  } cases[] = {
-      {"tagged file", "[>]<AST>KEY:B.U1,;VALUE:10k,;\n", false},
-      {"netlist", "$PACKAGES\nRES ! 10k ; R1\n$NETS\nVCC ; R1.1\n$END\n", false},
-      {"one line end", "\n", true},
-      {"empty", "", true},
-      {"a late project line", std::string(200000, '\n') + "notes\n[UL_]UnitNumber:0,;\n", true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = dir_ / "out.qmp";
-    std::ofstream(path, std::ios::binary) << c.bytes;
     std::optional<cSaveTarget> target;
-    const Status checked = cPrjCtrl::OpenSaveTarget(path, &target);
-    const Status saved = cPrjCtrl::Save_PrjFile(cProject(), path);
-    EXPECT_EQ(checked.ok(), c.saved);
-    EXPECT_EQ(saved.ok(), c.saved);
-    if (!c.saved) {
+    const Status checked = cPrjCtrl::OpenProjectSaveTarget(path, &target);
+    const Status saved = SaveTo(cProject(), path);
+    EXPECT_EQ(checked.ok(), c.replaced);
+    EXPECT_EQ(saved.ok(), c.replaced);
+    if (!c.replaced) {
       const std::string want =
           "cannot write project file " + path + ": not a project file: not replaced\n";
       EXPECT_EQ(checked.err(), want);
       EXPECT_EQ(saved.err(), want);
     }
-    EXPECT_EQ(fs::file_size(path), c.saved ? 8u : c.bytes.size());
+    EXPECT_EQ(fs::file_size(path), c.replaced ? 8u : c.bytes.size());
   }
 }
 
@@ -661,7 +614,7 @@ TEST_F(ProjectFileOnDiskTest, SaveWritesTheWholeProjectOrNothing) {
   FillSample(prj);
   const std::string path = dir_ / "out.qmp";
   std::ofstream(path) << "\n[PP_]an older project's parameters, longer than nothing\n";
-  ASSERT_TRUE(cPrjCtrl::Save_PrjFile(prj, path).ok());
+  ASSERT_TRUE(SaveTo(prj, path).ok());
   std::ifstream in(path, std::ios::binary);
   std::stringstream bytes;
   bytes << in.rdbuf();
@@ -676,7 +629,7 @@ TEST_F(ProjectFileOnDiskTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
   const std::string path = dir_ / "p.qmp";
   std::ofstream(path) << "\n[PP_]old\n";
   fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-  ASSERT_TRUE(cPrjCtrl::Save_PrjFile(cProject(), path).ok());
+  ASSERT_TRUE(SaveTo(cProject(), path).ok());
   EXPECT_EQ(fs::status(path).permissions(),
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
   EXPECT_EQ(fs::file_size(path), 8u);
@@ -692,7 +645,7 @@ TEST_F(ProjectFileOnDiskTest, SaveKeepsThePermissionsOfTheFileItReplaces) {
   }
   for (const std::string& target : refused) {
     SCOPED_TRACE(target);
-    EXPECT_EQ(cPrjCtrl::Save_PrjFile(filled, target).exit_code(), 1);
+    EXPECT_EQ(SaveTo(filled, target).exit_code(), 1);
     EXPECT_EQ(fs::file_size(path), 8u);
     EXPECT_EQ(Files(), std::vector<std::string>{"p.qmp"});
   }
@@ -703,7 +656,7 @@ TEST_F(ProjectFileOnDiskTest, UnwritableTargetFailsWithItsPath) {
   const std::string targets[] = {dir_ / "missing" / "out.qmp", dir_ / "folder"};
   for (const std::string& target : targets) {
     SCOPED_TRACE(target);
-    const Status status = cPrjCtrl::Save_PrjFile(cProject(), target);
+    const Status status = SaveTo(cProject(), target);
     EXPECT_EQ(status.exit_code(), 1);
     EXPECT_EQ(status.err().rfind("cannot write project file " + target + ": ", 0), 0u)
         << status.err();

@@ -3,13 +3,17 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/filter.h>
 #include <linux/fs.h>
+#include <linux/seccomp.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -19,6 +23,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -29,6 +34,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/fd_writer.h"
 #include "common/platform/unique_fd.h"
 #include "tests/common/temp_folder.h"
 #include "tests/common/user_text.h"
@@ -47,6 +53,13 @@ const auto kWriteNew = [](std::ostream& out) {
 // What the check before the work says of a save to `path`.
 bool Check(const std::string& path, std::string* error) {
   return cSaveTarget::Open(path, error).has_value();
+}
+
+// Checks `path` and saves what `write` writes to it, as a program does.
+bool SaveTo(const std::string& path, const std::function<bool(std::ostream&)>& write,
+            std::string* error) {
+  const std::optional<cSaveTarget> target = cSaveTarget::Open(path, error);
+  return target && target->Save(write, error);
 }
 
 // What `f` returns when run in a child process.
@@ -88,11 +101,12 @@ std::string RunAsOrdinaryUser(const std::function<std::string()>& f) {
   return RunAsNobody(f);
 }
 
-// ReplaceFileIn on the folder `folder`.
-int Replace(const std::string& folder, const std::string& name, std::string_view bytes) {
-  const cFd held(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-  if (!held.ok()) return errno;
-  return ReplaceFileIn(held.get(), name, bytes);
+// ReplaceFileIn on the folder `folder`: "" or the reason it failed.
+std::string Replace(const std::string& folder, const std::string& name, std::string_view bytes) {
+  const cWritePlace held{cFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), folder, "."};
+  if (!held.folder.ok()) return "no folder";
+  std::string reason;
+  return ReplaceFileIn(held, name, bytes, &reason) ? "" : reason;
 }
 
 // An ACL entry as the kernel stores it in the extended attribute: a tag
@@ -156,7 +170,7 @@ TEST_F(SaveTargetTest, FailedWriteLeavesTheTargetAndNoNewFile) {
     std::string error;
     bool threw = false;
     try {
-      EXPECT_FALSE(WriteFileAtomically(Path("p.qmp"), c.write, &error));
+      EXPECT_FALSE(SaveTo(Path("p.qmp"), c.write, &error));
     } catch (const std::bad_alloc&) {
       threw = true;
     }
@@ -178,7 +192,7 @@ TEST_F(SaveTargetTest, WritesATargetWithTheLongestNameTheFolderTakes) {
     out << "new";
     return true;
   };
-  ASSERT_TRUE(WriteFileAtomically(Path(name), write, &error)) << error;
+  ASSERT_TRUE(SaveTo(Path(name), write, &error)) << error;
   EXPECT_EQ(ReadFile(name), "new");
   EXPECT_EQ(Files(), std::vector<std::string>{name});
 }
@@ -197,7 +211,7 @@ TEST_F(SaveTargetTest, SaveReplacesOnlyRegularFilesAndFollowsLinks) {
     struct stat before;
     ASSERT_EQ(lstat(Path(name).c_str(), &before), 0);
     std::string error;
-    EXPECT_FALSE(WriteFileAtomically(Path(name), kWriteNew, &error));
+    EXPECT_FALSE(SaveTo(Path(name), kWriteNew, &error));
     EXPECT_EQ(error, Path(name) + ": not a regular file");
     struct stat after;
     ASSERT_EQ(lstat(Path(name).c_str(), &after), 0);
@@ -212,13 +226,13 @@ TEST_F(SaveTargetTest, SaveReplacesOnlyRegularFilesAndFollowsLinks) {
   for (const auto& [link, target] : {std::pair{"chain", "sub/target"}, {"absolute", "old"}}) {
     SCOPED_TRACE(link);
     std::string error;
-    ASSERT_TRUE(WriteFileAtomically(Path(link), kWriteNew, &error)) << error;
+    ASSERT_TRUE(SaveTo(Path(link), kWriteNew, &error)) << error;
     EXPECT_TRUE(fs::is_symlink(Path(link)));
     EXPECT_EQ(ReadFile(target), "new");
   }
   fs::create_symlink("loop", Path("loop"));
   std::string error;
-  EXPECT_FALSE(WriteFileAtomically(Path("loop"), kWriteNew, &error));
+  EXPECT_FALSE(SaveTo(Path("loop"), kWriteNew, &error));
   EXPECT_EQ(error, Path("loop") + ": Too many levels of symbolic links");
 }
 
@@ -269,7 +283,7 @@ TEST_F(SaveTargetTest, CheckRefusesWhatTheSaveRefusesWithTheSameText) {
     std::string check_error, save_error;
     EXPECT_FALSE(Check(path, &check_error));
     EXPECT_EQ(check_error, want);
-    EXPECT_FALSE(WriteFileAtomically(path, kWriteNew, &save_error));
+    EXPECT_FALSE(SaveTo(path, kWriteNew, &save_error));
     EXPECT_EQ(save_error, want);
   }
   close(pipe_ends[0]);
@@ -282,6 +296,28 @@ TEST_F(SaveTargetTest, CheckRefusesWhatTheSaveRefusesWithTheSameText) {
             (std::vector<std::string>{"fifo", "file", "folder", "gone (deleted)", "log", "loop"}));
   EXPECT_EQ(ReadFile("log"), "earlier lines");
   EXPECT_EQ(ReadFile("gone (deleted)"), "another file");
+}
+
+// What the check found is what is judged later (is the old file a
+// project?): its descriptor is open for reading from the check on, so a
+// FIFO that another process puts at the name afterwards, with a writer that
+// never ends, is not read. A new file has nothing to judge.
+TEST_F(SaveTargetTest, TheReplacedFileIsTheOneTheCheckFound) {
+  WriteFile("p.qmp", "checked");
+  std::string error;
+  const std::optional<cSaveTarget> target = cSaveTarget::Open(Path("p.qmp"), &error);
+  ASSERT_TRUE(target) << error;
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0600), 0);
+  const cFd writer(open(Path("fifo").c_str(), O_RDWR | O_CLOEXEC));
+  ASSERT_TRUE(writer.ok());
+  ASSERT_EQ(WriteAllBytes(writer.get(), "from the FIFO"), 0);
+  ASSERT_EQ(rename(Path("fifo").c_str(), Path("p.qmp").c_str()), 0);
+  char bytes[32];
+  const ssize_t n = read(target->replaced(), bytes, sizeof bytes);
+  EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<size_t>(n) : 0), "checked");
+  const std::optional<cSaveTarget> fresh = cSaveTarget::Open(Path("new.qmp"), &error);
+  ASSERT_TRUE(fresh) << error;
+  EXPECT_EQ(fresh->replaced(), -1);
 }
 
 mode_t ModeOf(const std::string& path) {
@@ -303,10 +339,10 @@ TEST_F(SaveTargetTest, NewFilesGetWhatTheFolderGives) {
              AclBytes({{kUserObj, 6}, {kUser, 6, 1001}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}));
   const mode_t saved_umask = umask(022);
   std::string error;
-  EXPECT_TRUE(WriteFileAtomically(Path("new.qmp"), kWriteNew, &error)) << error;
-  EXPECT_EQ(Replace(dir_, "page.html", "page"), 0);
-  EXPECT_TRUE(WriteFileAtomically(Path("team/new.qmp"), kWriteNew, &error)) << error;
-  EXPECT_EQ(Replace(Path("team"), "page.html", "page"), 0);
+  EXPECT_TRUE(SaveTo(Path("new.qmp"), kWriteNew, &error)) << error;
+  EXPECT_EQ(Replace(dir_, "page.html", "page"), "");
+  EXPECT_TRUE(SaveTo(Path("team/new.qmp"), kWriteNew, &error)) << error;
+  EXPECT_EQ(Replace(Path("team"), "page.html", "page"), "");
   close(open(Path("team/touched").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
   umask(saved_umask);
   EXPECT_EQ(ModeOf(Path("new.qmp")), 0644u);
@@ -344,8 +380,7 @@ TEST_F(SaveTargetTest, ASaveKeepsModeSetIdBitsAclAndOwner) {
     if (chmod(setid.c_str(), 06754) != 0 || ModeOf(setid) != 06754) return std::string("setup");
     const bool acls = SetAcl(shared, kAccess, acl);
     std::string error;
-    if (!WriteFileAtomically(setid, kWriteNew, &error) ||
-        !WriteFileAtomically(shared, kWriteNew, &error)) {
+    if (!SaveTo(setid, kWriteNew, &error) || !SaveTo(shared, kWriteNew, &error)) {
       return error;
     }
     std::ostringstream out;
@@ -364,7 +399,7 @@ TEST_F(SaveTargetTest, ASaveKeepsModeSetIdBitsAclAndOwner) {
   const std::string before = GetAcl(Path("theirs.qmp"), kAccess);
   const mode_t mode = ModeOf(Path("theirs.qmp"));
   std::string error;
-  ASSERT_TRUE(WriteFileAtomically(Path("theirs.qmp"), kWriteNew, &error)) << error;
+  ASSERT_TRUE(SaveTo(Path("theirs.qmp"), kWriteNew, &error)) << error;
   struct stat st;
   ASSERT_EQ(stat(Path("theirs.qmp").c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 65534u);
@@ -413,7 +448,7 @@ TEST_F(SaveTargetTest, TheNewFileHasItsAccessBeforeItsFirstByte) {
   const std::string want_acl = GetAcl(Path("p.qmp"), kAccess);
   std::string seen;
   std::string error;
-  ASSERT_TRUE(WriteFileAtomically(
+  ASSERT_TRUE(SaveTo(
       Path("p.qmp"),
       [&](std::ostream& out) {
         const int fd = NewFileIn(dir_);
@@ -435,6 +470,64 @@ TEST_F(SaveTargetTest, TheNewFileHasItsAccessBeforeItsFirstByte) {
       &error))
       << error;
   EXPECT_EQ(seen, "as saved");
+}
+
+// The check that the file may be written asks the file that was checked,
+// not its name, which may hold another file by then: user 65534 saves
+// their read-only p.qmp (0444) while a process swaps it with their writable
+// q.qmp (0666, RENAME_EXCHANGE, over and over). A save is refused, or
+// replaces the writable file and keeps its mode; a new file of mode 0444
+// would be the read-only one replaced. Before each save the two files are
+// made read-only and writable again, whichever names they hold.
+TEST_F(SaveTargetTest, TheWriteCheckAsksTheCheckedFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "runs the saves as another user, which needs root";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string folder = Path("own");
+  ASSERT_TRUE(fs::create_directory(folder));
+  const std::string read_only = folder + "/p.qmp", writable = folder + "/q.qmp";
+  std::ofstream(read_only) << "old";
+  std::ofstream(writable) << "old";
+  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+  ASSERT_EQ(chmod(writable.c_str(), 0666), 0);
+  for (const std::string& path : {folder, read_only, writable}) {
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+  }
+  const pid_t swapper = fork();
+  if (swapper == 0) {
+    for (;;) renameat2(AT_FDCWD, read_only.c_str(), AT_FDCWD, writable.c_str(), RENAME_EXCHANGE);
+  }
+  const std::string replaced = RunAsNobody([&] {
+    int wrongly = 0;
+    for (int i = 0; i < 300; ++i) {
+      for (const auto& [path, mode] : {std::pair{read_only, 0444}, {writable, 0666}}) {
+        cFd file;
+        for (int tries = 0; !file.ok() && tries < 1000; ++tries) {  // the other file came
+          chmod(path.c_str(), 0666);
+          file.Reset(open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        }
+        if (WriteAllBytes(file.get(), "old") != 0 || fchmod(file.get(), mode) != 0) {
+          return std::string("cannot set up");
+        }
+      }
+      std::string error;
+      if (!SaveTo(read_only, kWriteNew, &error)) continue;
+      for (const std::string& path : {read_only, writable}) {
+        // One descriptor for mode and bytes: the names keep changing.
+        const cFd file(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        struct stat st;
+        char bytes[4] = {};
+        if (fstat(file.get(), &st) == 0 && (st.st_mode & 0777) == 0444 &&
+            read(file.get(), bytes, 3) == 3 && std::string(bytes) == "new") {
+          ++wrongly;
+        }
+      }
+      if (wrongly > 0) break;
+    }
+    return std::to_string(wrongly);
+  });
+  kill(swapper, SIGKILL);
+  waitpid(swapper, nullptr, 0);
+  EXPECT_EQ(replaced, "0") << "read-only files that the saves replaced";
 }
 
 // User 1000's folder alice/b holds their victim.conf, and their link
@@ -482,7 +575,7 @@ TEST_F(SwappedFolderTest, ASwappedFolderNeverGivesAwayRootsFile) {
   int given_away = 0;
   for (int i = 0; i < 500; ++i) {
     std::string error;
-    WriteFileAtomically(Path("alice/b/victim.conf"), kWriteNew, &error);
+    SaveTo(Path("alice/b/victim.conf"), kWriteNew, &error);
     struct stat st;
     if (stat(Path("private/victim.conf").c_str(), &st) == 0 && st.st_uid != 0) {
       ++given_away;
@@ -525,8 +618,8 @@ TEST_F(SaveTargetTest, AFolderThatCannotBeListedCountsAsSynced) {
   const std::string saved = RunAsOrdinaryUser([&folder] {
     if (chmod(folder.c_str(), 0333) != 0) return std::string("setup");
     std::string error;
-    const bool ok = WriteFileAtomically(folder + "/p.qmp", kWriteNew, &error) &&
-                    WriteFileAtomically(folder + "/p.qmp", kWriteNew, &error);
+    const bool ok = SaveTo(folder + "/p.qmp", kWriteNew, &error) &&
+                    SaveTo(folder + "/p.qmp", kWriteNew, &error);
     return ok ? std::string("saved") : error;
   });
   EXPECT_EQ(saved, "saved");
@@ -551,7 +644,7 @@ TEST_F(SaveTargetTest, AnAppendOnlyOrImmutableFileIsFoundBeforeTheWork) {
     }
     std::string check_error, save_error;
     EXPECT_FALSE(Check(Path("p.qmp"), &check_error));
-    EXPECT_FALSE(WriteFileAtomically(Path("p.qmp"), kWriteNew, &save_error));
+    EXPECT_FALSE(SaveTo(Path("p.qmp"), kWriteNew, &save_error));
     flags &= ~flag;
     ASSERT_EQ(ioctl(file.get(), FS_IOC_SETFLAGS, &flags), 0);
     const std::string want = Path("p.qmp") + ": the file is append-only or immutable: not replaced";
@@ -578,7 +671,7 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInsideThePathIsNotFollowed) {
   const std::string file = link + "/project.qmp";
   std::string check_error, save_error;
   EXPECT_FALSE(Check(file, &check_error));
-  EXPECT_FALSE(WriteFileAtomically(file, kWriteNew, &save_error));
+  EXPECT_FALSE(SaveTo(file, kWriteNew, &save_error));
   const std::string because = ": the link " + link + " in the shared folder " + Path("shared") +
                               " belongs to another user (" + UserText(1000) + "): not followed";
   EXPECT_EQ(check_error, file + because);
@@ -589,14 +682,15 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInsideThePathIsNotFollowed) {
   EXPECT_EQ(ReadFile("root-only/project.qmp"), "root's");
   // The same link of root's own is followed.
   ASSERT_EQ(lchown(link.c_str(), 0, 0), 0);
-  EXPECT_TRUE(WriteFileAtomically(file, kWriteNew, &save_error)) << save_error;
+  EXPECT_TRUE(SaveTo(file, kWriteNew, &save_error)) << save_error;
   EXPECT_EQ(ReadFile("root-only/project.qmp"), "new");
 }
 
 // A folder that refuses the new file is named as the reason, though the
 // file itself may be written, and the check before the work finds it: a
 // read-only folder, and a sticky folder whose file belongs to another user
-// (but for the folder's owner, who may replace any file there).
+// (but for the folder's owner, who may replace any file in a sticky folder
+// that no one else may write).
 TEST_F(SaveTargetTest, AFolderThatRefusesTheNewFileIsNamed) {
   if (geteuid() != 0) GTEST_SKIP() << "runs the save as another user, which needs root";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
@@ -608,7 +702,7 @@ TEST_F(SaveTargetTest, AFolderThatRefusesTheNewFileIsNamed) {
   } cases[] = {
       {"read-only", 0555, 0, "Permission denied"},
       {"sticky", 01777, 0, "Operation not permitted"},
-      {"sticky-own", 01777, 65534, ""},
+      {"sticky-own", 01755, 65534, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
@@ -622,7 +716,7 @@ TEST_F(SaveTargetTest, AFolderThatRefusesTheNewFileIsNamed) {
     const std::string errors = RunAsNobody([&file] {
       std::string check_error, save_error;
       Check(file, &check_error);
-      WriteFileAtomically(file, kWriteNew, &save_error);
+      SaveTo(file, kWriteNew, &save_error);
       return check_error + "|" + save_error;
     });
     const std::string want =
@@ -631,6 +725,63 @@ TEST_F(SaveTargetTest, AFolderThatRefusesTheNewFileIsNamed) {
     EXPECT_EQ(errors, want + "|" + want);
     EXPECT_EQ(ReadFile(std::string(c.folder) + "/p.qmp"), c.reason.empty() ? "new" : "old");
     EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+  }
+}
+
+// In a sticky folder that its group or others may write, a file that
+// belongs neither to the saver nor to the folder's owner is not replaced,
+// whoever saves, root too, whatever fs.protected_regular says: not as the
+// project, not as a page. Root's results would else become that user's
+// file, and a page save would remove it. The message names its owner.
+TEST_F(SaveTargetTest, AnotherUsersFileInASharedStickyFolderIsNotReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "gives files to other users, which needs root";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  struct Case {
+    const char* folder;
+    mode_t mode;
+    uid_t folder_owner, file_owner, saver;
+    bool replaced;
+  } cases[] = {
+      {"root saves a user's file", 01777, 0, 65534, 0, false},
+      {"the group may write", 01770, 0, 65534, 0, false},
+      {"the folder's owner saves another's file", 01777, 65534, 0, 65534, false},
+      {"no one else may write", 01755, 0, 65534, 0, true},
+      {"not sticky", 0777, 0, 65534, 0, true},
+      {"the folder owner's file", 01777, 65534, 65534, 0, true},
+      {"the saver's own file", 01777, 0, 65534, 65534, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string folder = Path(c.folder);
+    ASSERT_TRUE(fs::create_directory(folder));
+    for (const char* name : {"p.qmp", "page.html"}) {
+      const std::string file = folder + "/" + name;
+      std::ofstream(file) << "old";
+      ASSERT_EQ(chown(file.c_str(), c.file_owner, c.file_owner), 0);
+      ASSERT_EQ(chmod(file.c_str(), 0666), 0);
+    }
+    ASSERT_EQ(chown(folder.c_str(), c.folder_owner, 0), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
+    const std::string file = folder + "/p.qmp";
+    const std::string errors = RunInChild([&] {
+      if (c.saver != 0 && !BecomeUser(c.saver, c.saver)) return std::string("cannot switch");
+      std::string check_error, save_error;
+      Check(file, &check_error);
+      SaveTo(file, kWriteNew, &save_error);
+      return check_error + "|" + save_error + "|" + Replace(folder, "page.html", "new");
+    });
+    const std::string refusal = "the file belongs to user " + std::to_string(c.file_owner) +
+                                " (not the folder's owner) in the shared folder " + folder +
+                                ": not replaced";
+    const std::string want = c.replaced ? "" : file + ": " + refusal;
+    EXPECT_EQ(errors, want + "|" + want + "|" + (c.replaced ? "" : refusal));
+    for (const char* name : {"p.qmp", "page.html"}) {
+      EXPECT_EQ(ReadFile(std::string(c.folder) + "/" + name), c.replaced ? "new" : "old") << name;
+    }
+    struct stat st;
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, c.replaced && c.saver != 0 ? c.saver : c.file_owner);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
   }
 }
 
@@ -666,7 +817,7 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
     ASSERT_EQ(chmod(folder.c_str(), c.mode), 0);
     std::string check_error, save_error;
     const bool checked = Check(link, &check_error);
-    const bool saved = WriteFileAtomically(link, kWriteNew, &save_error);
+    const bool saved = SaveTo(link, kWriteNew, &save_error);
     EXPECT_EQ(checked, c.followed);
     EXPECT_EQ(saved, c.followed);
     const std::string want = c.followed ? ""
@@ -682,7 +833,8 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInASharedFolderIsNotFollowed) {
 
 // In a shared folder of a group, a member of the group who saves another
 // member's project keeps the file's group, though not its owner, so the
-// other member can save it again.
+// other member can save it again. With the group it keeps the set-group-ID
+// bit, but not the set-user-ID bit: the file would then run as the saver.
 TEST_F(SaveTargetTest, AMemberOfTheFilesGroupKeepsTheGroup) {
   if (geteuid() != 0) GTEST_SKIP() << "runs the saves as other users, which needs root";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
@@ -693,12 +845,12 @@ TEST_F(SaveTargetTest, AMemberOfTheFilesGroupKeepsTheGroup) {
   ASSERT_EQ(chmod(folder.c_str(), 0775), 0);
   WriteFile("shared/p.qmp", "old");
   ASSERT_EQ(chown(file.c_str(), 1000, 2000), 0);
-  ASSERT_EQ(chmod(file.c_str(), 0664), 0);
+  ASSERT_EQ(chmod(file.c_str(), 06775), 0);
   const auto save_as = [&file](uid_t uid) {
     return RunInChild([&file, uid] {
       if (!BecomeUser(uid, uid, {2000})) return std::string("cannot switch users");
       std::string error;
-      return WriteFileAtomically(file, kWriteNew, &error) ? std::string("saved") : error;
+      return SaveTo(file, kWriteNew, &error) ? std::string("saved") : error;
     });
   };
   EXPECT_EQ(save_as(1001), "saved");
@@ -706,14 +858,16 @@ TEST_F(SaveTargetTest, AMemberOfTheFilesGroupKeepsTheGroup) {
   ASSERT_EQ(stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_uid, 1001u);
   EXPECT_EQ(st.st_gid, 2000u);
-  EXPECT_EQ(st.st_mode & 07777, 0664u);
+  EXPECT_EQ(st.st_mode & 07777, 02775u);
   EXPECT_EQ(save_as(1000), "saved");
 }
 
 // No other user can open a new file while it is written, even one who
 // watches the folder and opens each new file as it appears: it is made
 // readable by its owner alone and gets the old file's owner and mode (here
-// root's 0600) before its first byte.
+// root's 0600) before its first byte. The file is made with a name of its
+// own, as on a file system that cannot make one without: an unnamed file
+// would give the watcher nothing to open.
 TEST_F(SaveTargetTest, NoOneElseOpensTheNewFileOfAPrivateSave) {
   if (geteuid() != 0) GTEST_SKIP() << "watches the save as another user, which needs root";
   ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
@@ -756,9 +910,11 @@ TEST_F(SaveTargetTest, NoOneElseOpensTheNewFileOfAPrivateSave) {
   // A failed save must not end the test before "done", which ends the watcher.
   for (int i = 0; i < 40; ++i) {
     std::string error;
-    EXPECT_TRUE(WriteFileAtomically(
-        Path("p.qmp"), [&project](std::ostream& out) { return static_cast<bool>(out << project); },
-        &error))
+    const std::optional<cSaveTarget> target = cSaveTarget::Open(Path("p.qmp"), &error);
+    EXPECT_TRUE(
+        target &&
+        target->Save([&project](std::ostream& out) { return static_cast<bool>(out << project); },
+                     &error, cNewFile::cNaming::kNamedOnly))
         << error;
   }
   WriteFile("done", "");
@@ -788,13 +944,138 @@ TEST_F(SaveTargetTest, AReadOnlyFileSystemIsNamedAsTheFolder) {
     }
     std::string check_error, save_error;
     Check(file, &check_error);
-    WriteFileAtomically(file, kWriteNew, &save_error);
+    SaveTo(file, kWriteNew, &save_error);
     return check_error + "|" + save_error;
   });
   if (errors == "skip") GTEST_SKIP() << "no mount of a file system of its own here";
   const std::string want =
       file + ": the folder " + folder + " refused the new file: Read-only file system";
   EXPECT_EQ(errors, want + "|" + want);
+}
+
+// Without /proc (a minimal container, a chroot) a save over a file works
+// as with it and keeps the file's ACL, read through a descriptor of the
+// checked file, for root and for the file's owner. A file that its user may
+// write but not read (0222) has its ACL read through /proc alone: without
+// /proc the check before the work refuses it with the save's words; with
+// /proc it is saved.
+TEST_F(SaveTargetTest, ASaveOverAFileNeedsNoProc) {
+  if (geteuid() != 0) GTEST_SKIP() << "mounts a file system, which needs root";
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  const std::string folder = Path("own");
+  ASSERT_TRUE(fs::create_directory(folder));
+  ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+  const std::string roots = folder + "/root.qmp", own = folder + "/own.qmp",
+                    write_only = folder + "/write-only.qmp";
+  const std::string acl =
+      AclBytes({{kUserObj, 6}, {kUser, 6, 1001}, {kGroupObj, 0}, {kMask, 6}, {kOther, 0}});
+  for (const std::string& file : {roots, own, write_only}) std::ofstream(file) << "old";
+  ASSERT_EQ(chown(own.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chown(write_only.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(chmod(write_only.c_str(), 0222), 0);
+  const bool acls = SetAcl(roots, kAccess, acl) && SetAcl(own, kAccess, acl);
+  const auto save = [](const std::string& file) {
+    std::string error;
+    return SaveTo(file, kWriteNew, &error) ? std::string("saved") : error;
+  };
+  const std::string results = RunInChild([&] {
+    // A mount of this child's own, gone with it.
+    if (unshare(CLONE_NEWNS) != 0 ||
+        mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", "/proc", "tmpfs", 0, "size=64k") != 0) {
+      return std::string("skip");
+    }
+    const std::string as_root = save(roots);
+    if (!BecomeUser(65534, 65534)) return std::string("cannot switch");
+    std::string check_error;
+    Check(write_only, &check_error);
+    return as_root + "|" + save(own) + "|" + check_error + "|" + save(write_only);
+  });
+  if (results == "skip") GTEST_SKIP() << "no mount of a file system of its own here";
+  const std::string refused =
+      write_only + ": the file may not be read, and without /proc its access ACL cannot be read";
+  EXPECT_EQ(results, "saved|saved|" + refused + "|" + refused);
+  EXPECT_EQ(ReadFile("own/root.qmp") + ReadFile("own/own.qmp"), "newnew");
+  if (acls) {
+    EXPECT_EQ(GetAcl(roots, kAccess), acl);
+    EXPECT_EQ(GetAcl(own, kAccess), acl);
+  }
+  EXPECT_EQ(RunAsNobody([&] { return save(write_only); }), "saved");
+  EXPECT_EQ(ModeOf(write_only), 0222u);
+  EXPECT_EQ(ReadFile("own/write-only.qmp"), "new");
+}
+
+// Makes getrandom fail with ENOSYS in this process from now on, as on a
+// system without that random source; for a child process only.
+bool BreakRandomSource() {
+  struct sock_filter filter[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(struct seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_getrandom, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | ENOSYS),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  struct sock_fprog program = {sizeof filter / sizeof filter[0], filter};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Leaves the process `free` descriptors below its limit.
+bool KeepFreeDescriptors(int free) {
+  const int first = dup(0);
+  if (first < 0) return false;
+  close(first);
+  const struct rlimit limit = {static_cast<rlim_t>(first + 8), static_cast<rlim_t>(first + 8)};
+  if (setrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+  std::vector<int> held;
+  for (int fd; (fd = dup(0)) >= 0;) held.push_back(fd);
+  if (errno != EMFILE || static_cast<int>(held.size()) < free) return false;
+  for (int i = 0; i < free; ++i) close(held[held.size() - 1 - i]);
+  return true;
+}
+
+// A save that fails after its checks says what failed; only a refusal of
+// the folder itself names the folder: too many open files for the new
+// file, a random source that fails for its name, a folder put at the name
+// during the write.
+TEST_F(SaveTargetTest, AFailedSaveSaysWhatFailed) {
+  const std::string file = Path("p.qmp");
+  const auto folder_at_the_name = [&file](std::ostream& out) {
+    fs::rename(file, file + ".moved");
+    fs::create_directory(file);
+    return static_cast<bool>(out << "new");
+  };
+  struct Case {
+    const char* name;
+    std::function<bool()> before;  // in the child, after the check
+    std::function<bool(std::ostream&)> write;
+    std::string reason;
+  } cases[] = {
+      // The check's handle and reader open; the new file finds no room.
+      {"too many open files", [] { return KeepFreeDescriptors(2); }, kWriteNew,
+       ": cannot make the new file in the folder " + dir_.string() + ": Too many open files"},
+      {"no random source", BreakRandomSource, kWriteNew,
+       ": the system's random source failed: Function not implemented"},
+      {"a folder at the name", [] { return true; }, folder_at_the_name,
+       ": renaming the new file over it failed: Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("p.qmp", "old");
+    const std::string error = RunInChild([&] {
+      std::string error;
+      const std::optional<cSaveTarget> target = cSaveTarget::Open(file, &error);
+      if (!target) return error;
+      if (!c.before()) return std::string("cannot set up");
+      return target->Save(c.write, &error) ? std::string("saved") : error;
+    });
+    EXPECT_EQ(error, file + c.reason);
+    if (fs::is_directory(file)) {
+      fs::remove(file);
+      fs::rename(file + ".moved", file);
+    }
+    EXPECT_EQ(ReadFile("p.qmp"), "old");
+    EXPECT_EQ(Files(), std::vector<std::string>{"p.qmp"});
+  }
 }
 
 // A replaced file is never written through: a link at its name (symbolic,
@@ -812,7 +1093,7 @@ TEST_F(SaveTargetTest, ReplaceNeverWritesThroughTheName) {
   for (const char* name : {"symbolic", "dangling", "hard", "fifo", "page", "new"}) {
     SCOPED_TRACE(name);
     const std::string page = std::string("pages/") + name;
-    EXPECT_EQ(Replace(Path("pages"), name, "new page"), 0);
+    EXPECT_EQ(Replace(Path("pages"), name, "new page"), "");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Path(page))));
     EXPECT_EQ(ReadFile(page), "new page");
   }
@@ -837,10 +1118,10 @@ TEST_F(SaveTargetTest, FailedReplaceKeepsTheOldFile) {
   struct rlimit small = saved;
   small.rlim_cur = 4096;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int err = Replace(dir_, "page", std::string(4185, 'x'));
+  const std::string reason = Replace(dir_, "page", std::string(4185, 'x'));
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, handler);
-  EXPECT_EQ(err, EFBIG);
+  EXPECT_EQ(reason, "File too large");
   EXPECT_EQ(ReadFile("page"), "old page");
   EXPECT_EQ(Files(), std::vector<std::string>{"page"});
 }

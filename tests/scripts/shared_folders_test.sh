@@ -3,6 +3,8 @@
 # share, as a user or an attacker meets them:
 # - a sticky folder whose project belongs to another user is refused before
 #   the load, and no page is written for a save that cannot happen;
+# - root does not replace another user's project or page in a sticky folder
+#   that others may write;
 # - root does not follow another user's link in a sticky, world-writable
 #   folder to a file of that user's choice;
 # - a member of the project's group who saves it keeps its group, so the
@@ -67,6 +69,28 @@ want="cannot write project file st/root.qmp: the folder st refused the new file:
 [ -z "$(ls -A pg)" ] || fail "pages were written for a save that cannot happen"
 [ "$(cat st/root.qmp)" = "root's project" ] || fail "root's project was changed"
 [ "$(ls -A st)" = root.qmp ] || fail "files left in st: $(ls -A st)"
+
+label="sticky folder, root saves over another user's files"
+mkdir st2 pg2
+chmod 1777 st2 pg2
+page="pg2/EachDevice_BRD.+3V3.html"
+as 65534 - sh -c "umask 0; : >st2/result.qmp; : >'$page'"
+code=0
+"$bin/QM_PathReduce" board.qmp st2/result.qmp >out 2>err || code=$?
+[ $code = 1 ] || fail "QM_PathReduce: exit $code, not 1"
+want="cannot write project file st2/result.qmp: the file belongs to user 65534 (not the folder's"
+want+=" owner) in the shared folder st2: not replaced"
+[ "$(cat err)" = "$want" ] || fail "QM_PathReduce: standard error: $(cat err)"
+code=0
+"$bin/QM_NetPages" board.qmp np2.qmp pg2/ >out 2>err || code=$?
+[ $code = 1 ] || fail "QM_NetPages: exit $code, not 1"
+want="cannot write page file $page: the file belongs to user 65534 (not the folder's owner) in"
+want+=" the shared folder pg2/: not replaced"
+grep -qxF "$want" err || fail "QM_NetPages: standard error: $(cat err)"
+for file in st2/result.qmp "$page"; do
+  [ "$(stat -c %u:%a:%s "$file")" = 65534:666:0 ] || fail "$file is $(stat -c %u:%a:%s "$file")"
+done
+[ "$(ls pg2 | wc -l)" -gt 1 ] || fail "the other pages were not written"
 
 label="another user's link in a sticky folder"
 mkdir shared
