@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <linux/magic.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/user_name.h"
 std::string cWriteFailure::Text(const std::string& path) const {
   if (!refusal.empty()) return refusal;
   return path + ": " + std::strerror(err);
@@ -61,19 +61,6 @@ cFd OpenFolder(int at, const char* name) {
 bool OnProc(int folder) {
   struct statfs fs;
   return fstatfs(folder, &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
-}
-
-// The user `uid` as messages name it: the user name, or "user N" where it
-// has none.
-std::string UserName(uid_t uid) {
-  const long suggested = sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(suggested > 0 ? static_cast<size_t>(suggested) : 1024);
-  struct passwd entry;
-  struct passwd* found = nullptr;
-  while (getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == ERANGE) {
-    buffer.resize(buffer.size() * 2);
-  }
-  return found != nullptr ? found->pw_name : "user " + std::to_string(uid);
 }
 
 // Why the symbolic link `text` (its status `link`) in `folder` must not be

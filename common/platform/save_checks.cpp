@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "common/platform/user_name.h"
+
 namespace {
 
 std::string Describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
@@ -100,8 +102,8 @@ std::string OthersFileRefusal(int folder, const std::string& folder_path, uid_t 
   if (fstat(folder, &st) != 0) return std::strerror(errno);
   const bool shared = (st.st_mode & S_ISVTX) && (st.st_mode & (S_IWGRP | S_IWOTH));
   if (!shared || owner == geteuid() || owner == st.st_uid) return "";
-  return "the file belongs to user " + std::to_string(owner) +
-         " (not the folder's owner) in the shared folder " + folder_path + ": not replaced";
+  return "the file in the shared folder " + folder_path + " belongs to another user (" +
+         UserName(owner) + "): not replaced";
 }
 
 std::string FolderRefused(const std::string& given, const std::string& folder_path, int err) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "common/platform/fd_writer.h"
 #include "common/platform/file_io.h"
 #include "common/platform/save_target.h"
 #include "tests/common/temp_folder.h"

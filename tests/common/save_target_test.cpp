@@ -770,9 +770,9 @@ TEST_F(SaveTargetTest, AnotherUsersFileInASharedStickyFolderIsNotReplaced) {
       SaveTo(file, kWriteNew, &save_error);
       return check_error + "|" + save_error + "|" + Replace(folder, "page.html", "new");
     });
-    const std::string refusal = "the file belongs to user " + std::to_string(c.file_owner) +
-                                " (not the folder's owner) in the shared folder " + folder +
-                                ": not replaced";
+    const std::string refusal = "the file in the shared folder " + folder +
+                                " belongs to another user (" + UserText(c.file_owner) +
+                                "): not replaced";
     const std::string want = c.replaced ? "" : file + ": " + refusal;
     EXPECT_EQ(errors, want + "|" + want + "|" + (c.replaced ? "" : refusal));
     for (const char* name : {"p.qmp", "page.html"}) {

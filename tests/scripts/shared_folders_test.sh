@@ -78,14 +78,14 @@ as 65534 - sh -c "umask 0; : >st2/result.qmp; : >'$page'"
 code=0
 "$bin/QM_PathReduce" board.qmp st2/result.qmp >out 2>err || code=$?
 [ $code = 1 ] || fail "QM_PathReduce: exit $code, not 1"
-want="cannot write project file st2/result.qmp: the file belongs to user 65534 (not the folder's"
-want+=" owner) in the shared folder st2: not replaced"
+want="cannot write project file st2/result.qmp: the file in the shared folder st2 belongs to"
+want+=" another user ($(user_text 65534)): not replaced"
 [ "$(cat err)" = "$want" ] || fail "QM_PathReduce: standard error: $(cat err)"
 code=0
 "$bin/QM_NetPages" board.qmp np2.qmp pg2/ >out 2>err || code=$?
 [ $code = 1 ] || fail "QM_NetPages: exit $code, not 1"
-want="cannot write page file $page: the file belongs to user 65534 (not the folder's owner) in"
-want+=" the shared folder pg2/: not replaced"
+want="cannot write page file $page: the file in the shared folder pg2/ belongs to another user"
+want+=" ($(user_text 65534)): not replaced"
 grep -qxF "$want" err || fail "QM_NetPages: standard error: $(cat err)"
 for file in st2/result.qmp "$page"; do
   [ "$(stat -c %u:%a:%s "$file")" = 65534:666:0 ] || fail "$file is $(stat -c %u:%a:%s "$file")"
