@@ -414,9 +414,12 @@ bom_columns() {
     name=${cells[i]}
     name=${name#"${name%%[! $'\t']*}"}
     name=${name%"${name##*[! $'\t']}"}
-    case ${name,,} in
+    name=${name,,}
+    case $name in
       ref | value | model | maker | imp)
-        if [ -n "${column[${name,,}]+set}" ]; then twice+=("$name"); else column[${name,,}]=$i; fi ;;
+        if [ -z "${column[$name]+set}" ]; then column[$name]=$i
+        elif [[ " ${twice[*]} " != *" ${name^} "* ]]; then twice+=("${name^}")
+        fi ;;
     esac
   done
   for name in Ref Value Model Maker Imp; do
