@@ -77,10 +77,10 @@
 #        of its programs. Before the replace, the run's folder is removed
 #        (further signals are ignored until it is gone), and so are the
 #        folders made for OUT_FOLDER while they are empty; the old results
-#        stay. A signal during the replace acts
-#        once it is done (or undone), so the results are never mixed. While
-#        the old results are removed after it, the new ones are in place and
-#        a signal ends the script, telling where the rest of the old ones is.
+#        stay. A signal during the replace acts once it is done (or
+#        undone), so the results are never mixed. While the old results are
+#        removed after it, the new ones are in place and a signal ends the
+#        script, telling where the rest of the old ones is.
 #        A signal to the script alone acts once the running program ends.
 set -uo pipefail
 # With CDPATH set, cd may go to another folder of the same name and print it.
@@ -141,19 +141,25 @@ made_names=() made_ids=() made_paths=()
 # current folder, which is one of them or the folder of the innermost; only
 # empty ones that still are those made. Sets unmade to what became of them.
 unmake() {
-  local i id=""
+  local i
+  unmade="$out was left as it was"
+  [ ${#made_ids[@]} = 0 ] || unmade="$out was not made (the folders made for it were removed)"
   for ((i = ${#made_ids[@]} - 1; i >= 0; i--)); do
-    stat -c '%d:%i' . | read -r id
-    if [ "$id" = "${made_ids[i]}" ] && ! cd -P ..; then id=""; else id=""
-      stat -c '%d:%i' -- "./${made_names[i]}" 2>/dev/null | read -r id
-    fi
-    if [ "$id" != "${made_ids[i]}" ] || ! rmdir -- "./${made_names[i]}" 2>/dev/null; then
-      unmade="this run made ${made_paths[i]}, which is left as it is not empty"
+    if ! remove_made "$i"; then
+      unmade="this run made ${made_paths[i]}, which is left (it is not empty)"
       return
     fi
   done
-  unmade="$out was left as it was"
-  [ ${#made_ids[@]} = 0 ] || unmade="$out was not made (the folders made for it were removed)"
+}
+# remove_made INDEX: leaves the folder made INDEX when it is the current one
+# and removes it by its name, if it still is that folder and is empty.
+remove_made() {
+  local id=""
+  stat -c '%d:%i' . | read -r id
+  if [ "$id" = "${made_ids[$1]}" ]; then cd -P .. || return 1; fi
+  id=""
+  stat -c '%d:%i' -- "./${made_names[$1]}" 2>/dev/null | read -r id
+  [ "$id" = "${made_ids[$1]}" ] && rmdir -- "./${made_names[$1]}" 2>/dev/null
 }
 # note SIGNAL: keeps the first signal for later.
 noted=()
