@@ -683,9 +683,9 @@ remove_run_folder() {
   else
     (shopt -s nullglob dotglob; set -- *; [ $# = 0 ] || exec rm -rf -- "$@") 2>&1 >/dev/null |
       while IFS= read -r line; do
-        if [ -n "$heading" ]; then echo "$heading" >&8; heading=""; fi
-        echo "$line" >&8
-      done 2>/dev/null
+        if [ -n "$heading" ]; then echo "$heading" >&8 2>/dev/null; heading=""; fi
+        echo "$line" >&8 2>/dev/null
+      done
     [ "${PIPESTATUS[0]}" = 0 ] || return 1
   fi
   cd -P .. || return 1
