@@ -720,7 +720,8 @@ while code=0; (ignore_signals; exec mktemp -d .chain-XXXXXX) | IFS= read -r name
       [ -z "$name" ] && [ "$code" -ge 128 ] && [ ${#noted[@]} = 0 ]; do :; done
 if [ -z "$name" ]; then
   if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
-  echo "chain.sh: no folder for the run can be made in $out; it was left as it was" >&2
+  unmake
+  echo "chain.sh: no folder for the run can be made in $out; $unmade" >&2
   exit 1
 fi
 if cd -P -- "./$name"; then

@@ -457,6 +457,17 @@ wait "$pid" || code=$?
 grep -qxF "chain.sh: interrupted by SIGTERM; $work/fresh/sub was not made (the folders made for it were removed)" \
   "$work/stderr" || fail "interrupt into a new folder: it says $(cat "$work/stderr")"
 
+# No folder for the run can be made (mktemp fails) in a new OUT_FOLDER: the
+# folders made for it are removed again, and it says so.
+mkdir "$work/failing-mktemp"
+printf '#!/bin/sh\necho "mktemp: No space left on device" >&2\nexit 1\n' >"$work/failing-mktemp/mktemp"
+chmod +x "$work/failing-mktemp/mktemp"
+PATH=$work/failing-mktemp:$PATH chain "$bin" "$work/newer/out" "${demo[@]}"
+[ $code = 1 ] || fail "no run folder in a new folder: exit $code, not 1"
+[ ! -e "$work/newer" ] || fail "no run folder in a new folder: $(find "$work/newer") is left"
+grep -qxF "chain.sh: no folder for the run can be made in $work/newer/out; $work/newer/out was not made (the folders made for it were removed)" \
+  "$work/stderr" || fail "no run folder in a new folder: it says $(cat "$work/stderr")"
+
 # Ctrl-C while the page assets are drawn (an icon that sends SIGINT to the
 # process group): the script ends by it, and says so in its own words only.
 # (The programs after QM_BomToUnits do nothing here, to be quick.)
