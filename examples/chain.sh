@@ -15,13 +15,19 @@
 # programs' messages into OUT_FOLDER/run.log, replacing those three; nothing
 # else in OUT_FOLDER is touched (it is made when missing).
 # Before anything runs, the programs, flock, the input files and OUT_FOLDER
-# are checked. OUT_FOLDER must be a folder this user may write, or be missing
-# and makeable; its path is entered one name at a time, and a symbolic link
-# on it is followed only where the kernel's protected-links rule would follow
-# it, whatever the system's setting: in a sticky folder that everyone may
-# write, only a link of this user's or of the folder's owner; a link in /proc
-# (an open descriptor's name) never. From then on OUT_FOLDER is the folder so
-# entered, never named by its path again, so that no one can swap it.
+# are checked. Each input must be a readable regular file; the netlist must
+# hold the marker "$NETS" and the table's first line must name its columns
+# (below). A symbolic link on the path of an input or of OUT_FOLDER is
+# followed as the programs follow one, whatever the system's settings: in a
+# folder that its group or others may write (sticky or not; a named user or
+# group of its ACL counts), only a link of this user's, of the folder's owner
+# or of root; another's is refused with its path and owner. A link in /proc
+# (an open descriptor's name) is read through as an input, never followed for
+# OUT_FOLDER. OUT_FOLDER must be a folder this user may write, or be missing
+# and makeable; an existing one in a sticky folder that others may write must
+# belong to this user or to that folder's owner. Its path is entered one name
+# at a time; from then on OUT_FOLDER is the folder so entered, never named by
+# its path again, so that no one can swap it.
 # Then OUT_FOLDER is locked (flock on the folder itself) for the whole run: a
 # run that finds it locked says "chain.sh: waiting for the other run into
 # OUT_FOLDER to end" and waits for that run to end, so that two runs never
@@ -37,9 +43,14 @@
 # back. The old results go into the run's folder, which is then removed.
 # Prints one line per program: the paths in the project before and after it,
 # and its wall time. The programs are those of BIN_DIR (default: build/bin
-# of the checkout this script is in).
-# The table's columns are those of "Ref,Value,Model,Maker,Imp" (the row,
-# reference, value, model, maker and IMP columns "1 0 1 2 3 4").
+# of the checkout this script is in). Before the replace, and before the old
+# results are removed, it says so on standard error, with the number of
+# files; on a terminal, a step that goes on for seconds shows that it does.
+# The table's columns are found by the names in its first line: Ref, Value,
+# Model, Maker and Imp, in any order and case (fields split as QM_BomToUnits
+# splits them; a UTF-8 byte-order mark before it is skipped); QM_BomToUnits
+# gets them as "1 REF VALUE MODEL MAKER IMP". After QM_NetImport the project
+# must hold a net.
 # The symbol file gives the units their icons in the pages' path trees; it
 # is read after the tagged files, since it chooses by the types they give.
 # Default: netpages/symbols.qmx beside this script; --no-symbols reads none
@@ -47,27 +58,29 @@
 # Exit code:
 #   0    done (also when the old results, moved aside, cannot all be
 #        removed: it says in which folder the rest of them is);
-#   1    a step failed (a program, whatever its own code, the page assets,
-#        or making the run's folder and its first file, as on a full disk,
-#        or a run's folder that another user swapped before it was entered):
+#   1    a step failed (a program, whatever its own code, a netlist that
+#        gave no net, the page assets, writing the log, or making the run's
+#        folder and its first file, as on a full disk, or a run's folder
+#        that another user swapped before it was entered):
 #        its messages are shown, OUT_FOLDER is left as it was and the run's
 #        folder, with the log and the partial project, is kept; or the
 #        replace failed: it says so, what was replaced is put back and the
 #        run's folder, with the new results, is kept;
-#   2    a wrong command line, an input file that is missing or unreadable,
-#        programs or flock that are missing, or an OUT_FOLDER that is no
-#        folder, cannot be written, made or locked, or goes through a link
-#        that is not followed (nothing is run);
+#   2    a wrong command line, an input file that is missing, unreadable,
+#        of the wrong kind or behind a link that is not followed, programs
+#        or flock that are missing, or an OUT_FOLDER that is no folder,
+#        another user's, cannot be written, made or locked, or goes through
+#        a link that is not followed (nothing is run);
 #   128+N  ended by signal N, one whose default ends a process (HUP, INT,
 #        QUIT, PIPE, ALRM, TERM, USR1, USR2 and the like; not those of a
 #        program's own fault, such as SEGV), sent to the script or ending one
-#        of its programs. Until the run's folder is made (while waiting for the
-#        lock, say) nothing is left to clean up. While the chain runs, the
-#        run's folder is removed (further signals are ignored until it is
-#        gone) and the old results stay. A signal during the replace acts
-#        once it is done (or undone), so the results are never mixed. While
-#        the old results are removed after it, the new ones are in place and
-#        a signal ends the script, telling where the rest of the old ones is.
+#        of its programs. Before the replace, the run's folder is removed
+#        (further signals are ignored until it is gone), and so are the
+#        folders made for OUT_FOLDER while they are empty; the old results
+#        stay. A signal during the replace acts once it is done (or
+#        undone), so the results are never mixed. While the old results are
+#        removed after it, the new ones are in place and a signal ends the
+#        script, telling where the rest of the old ones is.
 #        A signal to the script alone acts once the running program ends.
 set -uo pipefail
 # With CDPATH set, cd may go to another folder of the same name and print it.
@@ -104,9 +117,10 @@ end_by_signal() {
 # say MESSAGE...: tells on standard error; one that is closed (the other end
 # of a pipe gone) does not stop the script.
 say() { echo "chain.sh: $*" >&2 2>/dev/null; }
-# interrupted SIGNAL: removes the run's folder, if there is one, and ends by
-# the signal. Further signals are ignored meanwhile, by rm too, so that a
-# second Ctrl-C cannot leave the folder half removed.
+# interrupted SIGNAL: removes the run's folder, if there is one, and the
+# folders made for OUT_FOLDER, and ends by the signal. Further signals are
+# ignored meanwhile, by rm too, so that a second Ctrl-C cannot leave the
+# folder half removed.
 interrupted() {
   ignore_signals
   local what=SIG$1
@@ -115,9 +129,37 @@ interrupted() {
     say "interrupted by $what; $out was left as it was, but the run's folder" \
         "$out/$run/ could not be removed whole"
   else
-    say "interrupted by $what${out:+; $out was left as it was}"
+    unmake
+    say "interrupted by $what${out:+; $unmade}"
   fi
   end_by_signal "$1"
+}
+# The folders this run made on OUT_FOLDER's path, outermost first: their
+# names, device and inode numbers and paths as the messages give them.
+made_names=() made_ids=() made_paths=()
+# unmake: removes the folders made for OUT_FOLDER, innermost first, from the
+# current folder, which is one of them or the folder of the innermost; only
+# empty ones that still are those made. Sets unmade to what became of them.
+unmake() {
+  local i
+  unmade="$out was left as it was"
+  [ ${#made_ids[@]} = 0 ] || unmade="$out was not made (the folders made for it were removed)"
+  for ((i = ${#made_ids[@]} - 1; i >= 0; i--)); do
+    if ! remove_made "$i"; then
+      unmade="this run made ${made_paths[i]}, which is left (it is not empty)"
+      return
+    fi
+  done
+}
+# remove_made INDEX: leaves the folder made INDEX when it is the current one
+# and removes it by its name, if it still is that folder and is empty.
+remove_made() {
+  local id=""
+  stat -c '%d:%i' . | read -r id
+  if [ "$id" = "${made_ids[$1]}" ]; then cd -P .. || return 1; fi
+  id=""
+  stat -c '%d:%i' -- "./${made_names[$1]}" 2>/dev/null | read -r id
+  [ "$id" = "${made_ids[$1]}" ] && rmdir -- "./${made_names[$1]}" 2>/dev/null
 }
 # note SIGNAL: keeps the first signal for later.
 noted=()
@@ -205,29 +247,230 @@ if ! command -v flock >/dev/null; then
   echo "chain.sh: flock, which locks OUT_FOLDER, is missing (Debian's util-linux has it)" >&2
   ok=0
 fi
-# fault WHAT NAME PROBLEM: tells of a fault of the file or folder NAME; a
+# fault WHAT NAME PROBLEM...: tells of a fault of the file or folder NAME; a
 # relative NAME is taken from the folder the script runs in, so that is told.
 fault() {
   case $2 in
-    /*) echo "chain.sh: the $1 $2 $3" >&2 ;;
-    *) echo "chain.sh: the $1 $2 $3 (looked in $start)" >&2 ;;
+    /*) echo "chain.sh: the $1 $2 ${*:3}" >&2 ;;
+    *) echo "chain.sh: the $1 $2 ${*:3} (looked in $start)" >&2 ;;
   esac
   ok=0
+}
+# link_refused FOLDER_MODE FOLDER_UID LINK_UID: whether a link of LINK_UID
+# is not followed in a folder of that mode (hex, as stat's %f) and owner: a
+# folder that its group or others may write (a named user or group of its
+# ACL shows in the group bits, through the mask) follows only the links of
+# this user, of its owner and of root, so that no other user can point a
+# run at files of their choice.
+link_refused() {
+  (((16#$1 & 8#022) != 0)) && [ "$3" != "$EUID" ] && [ "$3" != "$2" ] && [ "$3" != 0 ]
+}
+# user_named UID: sets user to the user's name and UID, or to UID alone.
+user_named() {
+  local name=""
+  id -nu -- "$1" 2>/dev/null | read -r name
+  user=$1
+  [ -z "$name" ] || user="$name ($1)"
+}
+# link_refusal LINK FOLDER UID: sets refusal to what the messages say of a
+# link that is not followed.
+link_refusal() {
+  user_named "$3"
+  refusal="the link $1 of user $user in $2, a folder that other users may write: there"
+  refusal+=" a link is followed only when it is this user's, the folder owner's or root's"
+  refusal+=" (name the file or folder itself)"
 }
 # check_input WHAT FILE: tells when FILE is not a readable regular file.
 check_input() {
   if [ ! -e "$2" ]; then fault "$1" "$2" "does not exist"
   elif [ ! -f "$2" ]; then fault "$1" "$2" "is not a regular file"
   elif [ ! -r "$2" ]; then fault "$1" "$2" "cannot be read"
+  else return 0
   fi
+  return 1
 }
-check_input netlist "$netlist"
-check_input "bill of materials" "$bom"
-for tagged in "$@"; do
-  check_input "tagged file" "$tagged"
+
+# The links on the input files' paths, by the rule of link_refused. A path
+# is looked at name by name from the folder the script runs in (or /), the
+# target of a link taking the link's place; what each name is, is found
+# with one stat for the names of all inputs (more only where links are).
+# found: a path looked up, and "MODE UID" of what is there ("" for nothing).
+declare -A found=()
+# look_up PATH...: puts each absolute PATH that is not in found yet into it.
+look_up() {
+  local path record mode uid new=()
+  for path in "$@"; do
+    if [ -z "${found[$path]+set}" ]; then found[$path]="" new+=("$path"); fi
+  done
+  [ ${#new[@]} -gt 0 ] || return 0
+  stat --printf '%f %u %n\0' -- "${new[@]}" 2>/dev/null |
+    while IFS= read -r -d '' record; do
+      mode=${record%% *} record=${record#* }
+      uid=${record%% *}
+      found[${record#* }]="$mode $uid"
+    done
+}
+# path_names PATH: sets base to the folder PATH's names are taken from,
+# names to those names, and paths to the path up to each of them.
+path_names() {
+  local rest=$1 name at
+  base=$start names=() paths=()
+  case $rest in /*) base=/ ;; esac
+  at=$base
+  while [ -n "$rest" ]; do
+    name=${rest%%/*}
+    if [ "$name" = "$rest" ]; then rest=""; else rest=${rest#*/}; fi
+    case $name in "" | .) continue ;; esac
+    case $at in /) at=/$name ;; *) at=$at/$name ;; esac
+    names+=("$name") paths+=("$at")
+  done
+}
+# input_link FILE: sets refusal to what the messages say of the first link on
+# FILE's path that is not followed, or to nothing. A link in /proc (such as
+# /dev/stdin's target, an open descriptor's name) is the kernel's and is
+# read through; a path that ends or breaks elsewhere is for check_input.
+input_link() {
+  local path=$1 base names paths folder i mode uid fs target links=0
+  refusal=""
+  while :; do
+    path_names "$path"
+    look_up "$base" "${paths[@]}"
+    folder=$base
+    for ((i = 0; i < ${#names[@]}; i++)); do
+      [ -n "${found[${paths[i]}]}" ] || return 0
+      mode=${found[${paths[i]}]%% *} uid=${found[${paths[i]}]#* }
+      case $((16#$mode & 16#F000)) in
+        $((16#4000))) folder=${paths[i]} ;;
+        $((16#A000)))
+          fs=""
+          stat -f -c %T -- "$folder" | read -r fs
+          [ "$fs" != proc ] || return 0
+          if link_refused "${found[$folder]%% *}" "${found[$folder]#* }" "$uid"; then
+            link_refusal "${paths[i]}" "$folder" "$uid"
+            return 0
+          fi
+          ((++links <= 40)) || return 0
+          target=""
+          readlink -- "${paths[i]}" | IFS= read -r -d '' target
+          target=${target%$'\n'}
+          [ -n "$target" ] || return 0
+          case $target in /*) path=$target ;; *) path=$folder/$target ;; esac
+          for ((i++; i < ${#names[@]}; i++)); do path+=/${names[i]}; done
+          continue 2 ;;
+        *) return 0 ;;
+      esac
+    done
+    return 0
+  done
+}
+
+# netlist_marked: whether the netlist holds "$NETS", the marker that its
+# nets follow; without it QM_NetImport finds nothing, as in a table.
+# shellcheck disable=SC2016 # the marker, not an expansion
+netlist_marked() {
+  local code=0
+  LC_ALL=C grep -qF -- '$NETS' "$netlist" || code=$?
+  case $code in
+    0) return 0 ;;
+    1) fault netlist "$netlist" 'holds no "$NETS", the marker before its nets: is it a netlist?' ;;
+    *) fault netlist "$netlist" "cannot be read" ;;
+  esac
+  return 1
+}
+# listed WORD...: sets list to the words, as "A, B and C".
+listed() {
+  list=$1
+  shift
+  while [ $# -gt 1 ]; do list+=", $1"; shift; done
+  if [ $# = 1 ]; then list+=" and $1"; fi
+}
+# bom_columns: sets bom_numbers to what QM_BomToUnits takes: the first data
+# line, 1, and the columns of Ref, Value, Model, Maker and Imp, found by
+# these names (in any case, blanks around them dropped) among the fields of
+# the table's first line, split as QM_BomToUnits splits a line: at ",", or
+# at ";" in a line without ","; a pair of double quotes protects the commas
+# between them. A UTF-8 byte-order mark before the line is skipped. Tells
+# the fault when a name is missing or named twice.
+bom_numbers=""
+bom_columns() {
+  local LC_ALL=C line="" rest cell separator="" cells=() i name lacking=() twice=()
+  local -A column=()
+  IFS= read -r -n 65536 line <"$bom" || :
+  line=${line#$'\xef\xbb\xbf'}
+  line=${line%$'\r'}
+  rest=$line line=""
+  while [[ $rest == *\"*\"* ]]; do
+    line+=${rest%%\"*}
+    rest=${rest#*\"}
+    cell=${rest%%\"*}
+    line+=${cell//,/$'\x02'}
+    rest=${rest#*\"}
+  done
+  line+=$rest
+  case $line in *,*) separator=, ;; *\;*) separator=\; ;; esac
+  if [ -n "$separator" ]; then
+    rest=$line
+    while [[ $rest == *"$separator"* ]]; do
+      cells+=("${rest%%"$separator"*}")
+      rest=${rest#*"$separator"}
+    done
+    cells+=("$rest")
+  fi
+  for i in "${!cells[@]}"; do
+    name=${cells[i]}
+    name=${name#"${name%%[! $'\t']*}"}
+    name=${name%"${name##*[! $'\t']}"}
+    name=${name,,}
+    case $name in
+      ref | value | model | maker | imp)
+        if [ -z "${column[$name]+set}" ]; then column[$name]=$i
+        elif [[ " ${twice[*]} " != *" ${name^} "* ]]; then twice+=("${name^}")
+        fi ;;
+    esac
+  done
+  for name in Ref Value Model Maker Imp; do
+    [ -n "${column[${name,,}]+set}" ] || lacking+=("$name")
+  done
+  if [ ${#lacking[@]} = 0 ] && [ ${#twice[@]} = 0 ]; then
+    bom_numbers="1 ${column[ref]} ${column[value]} ${column[model]} ${column[maker]} ${column[imp]}"
+    return 0
+  fi
+  if [ ${#lacking[@]} -gt 0 ]; then
+    listed "${lacking[@]}"
+    list="lacks $list"
+  else
+    listed "${twice[@]}"
+    list="names $list twice"
+  fi
+  fault "bill of materials" "$bom" "$list in its first line: the table must begin with a header that" \
+    "names its columns Ref, Value, Model, Maker and Imp, each once, in any order and case," \
+    "as \"Ref,Value,Model,Maker,Imp\" does"
+  return 1
+}
+
+# The input files, what each is, and which of them may be read.
+input_files=("$netlist" "$bom") input_whats=(netlist "bill of materials")
+for tagged in "$@"; do input_files+=("$tagged") input_whats+=("tagged file"); done
+if [ -n "$cons" ]; then input_files+=("$cons") input_whats+=("connection file"); fi
+if [ -n "$symbols" ]; then input_files+=("$symbols") input_whats+=("symbol file"); fi
+every_path=()
+for file in "${input_files[@]}"; do
+  path_names "$file"
+  every_path+=("$base" "${paths[@]}")
 done
-if [ -n "$cons" ]; then check_input "connection file" "$cons"; fi
-if [ -n "$symbols" ]; then check_input "symbol file" "$symbols"; fi
+look_up "${every_path[@]}"
+readable=()
+for i in "${!input_files[@]}"; do
+  readable[i]=0
+  input_link "${input_files[i]}"
+  if [ -n "$refusal" ]; then
+    fault "${input_whats[i]}" "${input_files[i]}" "goes through $refusal"
+  elif check_input "${input_whats[i]}" "${input_files[i]}"; then
+    readable[i]=1
+  fi
+done
+if [ "${readable[0]}" = 1 ]; then netlist_marked; fi
+if [ "${readable[1]}" = 1 ]; then bom_columns; fi
 
 # OUT_FOLDER is entered one name of its path at a time, each checked where
 # it is met (lstat) and compared once entered, so that a name swapped
@@ -245,6 +488,17 @@ entered() {
   local id=""
   stat -c '%d:%i' . | read -r id
   [ -n "$id" ] && [ "$id" = "$1" ]
+}
+# make_folder NAME: makes the folder NAME in the current one; prints 1 when
+# it did (else 0), what stat finds there ("MODE UID ID", or an empty line)
+# and mkdir's message.
+make_folder() {
+  local error="" made=1
+  mkdir -- "./$1" 2>&1 >/dev/null | IFS= read -r error
+  [ "${PIPESTATUS[0]}" = 0 ] || made=0
+  echo $made
+  stat -c '%f %u %d:%i' -- "./$1" 2>/dev/null || echo
+  printf '%s\n' "$error"
 }
 # walk PATH LAST IN_LINK: enters the folders of PATH from the current one.
 # LAST is 1 when nothing of OUT_FOLDER's path follows PATH, IN_LINK 1 when
@@ -272,17 +526,24 @@ walk() {
         missing=$name${rest:+/$rest}
         return 0
       fi
-      # Another run may make it meanwhile: then it is taken as it is.
-      error="" made=1
-      mkdir -- "./$name" 2>&1 >/dev/null | IFS= read -r error
-      [ "${PIPESTATUS[0]}" = 0 ] || made=0
-      stat -c '%f %u %d:%i' -- "./$name" 2>/dev/null | read -r mode uid id
+      # Another run may make it meanwhile: then it is taken as it is. A
+      # signal meanwhile is acted on once the folder is known, so that it
+      # can be removed again (as for the run's folder below).
+      made="" error=""
+      on_signal=note
+      while (ignore_signals; make_folder "$name") |
+              { read -r made; read -r mode uid id; IFS= read -r error; }
+            [ -z "$made" ] && [ ${#noted[@]} = 0 ]; do :; done
+      on_signal=interrupted
+      if [ "$made" = 1 ] && [ "$uid" = "$EUID" ]; then
+        made_names+=("$name") made_ids+=("$id") made_paths+=("$at")
+      fi
+      if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
       if [ -z "$mode" ]; then
-        echo "$error" >&2
-        out_fault "cannot be made"
+        out_fault "cannot be made${error:+: ${error##*: }}"
         return 1
       fi
-      if [ $made = 1 ] && [ "$uid" != "$EUID" ]; then
+      if [ "$made" = 1 ] && [ "$uid" != "$EUID" ]; then
         out_fault "was changed while it was made: $at is not the folder made"
         return 1
       fi
@@ -308,8 +569,9 @@ walk() {
           out_fault "goes through $at, a link in /proc (an open descriptor's name): name the folder itself"
           return 1
         fi
-        if (((16#$dir_mode & 8#1002) == 8#1002)) && [ "$uid" != "$EUID" ] && [ "$uid" != "$dir_uid" ]; then
-          out_fault "goes through the link $at in the shared folder ${walked:-.}, which belongs to another user: not followed"
+        if link_refused "$dir_mode" "$dir_uid" "$uid"; then
+          link_refusal "$at" "${walked:-$start}" "$uid"
+          out_fault "goes through $refusal"
           return 1
         fi
         if ((++links > 40)); then
@@ -344,13 +606,34 @@ walk() {
     esac
   done
 }
+# foreign_out: whether OUT_FOLDER, the current folder, belongs to another
+# user than this one and its folder's owner, in a sticky folder that its
+# group or others may write, as the programs refuse another's file there;
+# sets user to its owner, for the message.
+foreign_out() {
+  local uid parent_mode="" parent_uid
+  stat -c '%f %u' -- . .. | { read -r _ uid; read -r parent_mode parent_uid; }
+  [ -n "$parent_mode" ] && (((16#$parent_mode & 8#1000) && (16#$parent_mode & 8#022))) &&
+    [ "$uid" != "$EUID" ] && [ "$uid" != "$parent_uid" ] || return 1
+  user_named "$uid"
+}
 if [ -z "$out" ]; then
   out_fault "is an empty name"
 else
   case $out in /*) cd / && walked=/ ;; esac
   if walk "$out" 1 0; then
     if [ -n "$missing" ]; then
-      if [ ! -w . ] || [ ! -x . ]; then out_fault "cannot be made"; fi
+      if [ ! -w . ] || [ ! -x . ]; then
+        options=""
+        findmnt -n -o OPTIONS -T . 2>/dev/null | IFS= read -r options
+        case ,$options, in
+          *,ro,*) out_fault "cannot be made: ${walked:-$start} is on a read-only file system" ;;
+          *) out_fault "cannot be made: ${walked:-$start} cannot be written by this user" ;;
+        esac
+      fi
+    elif foreign_out; then
+      out_fault "is the folder of user $user in a sticky folder that other users may write:" \
+        "there the results go only into a folder of this user's or of that folder's owner"
     elif [ ! -w . ] || [ ! -x . ] || [ ! -r . ]; then
       # read too, for the lock
       out_fault "cannot be written by this user"
@@ -389,11 +672,22 @@ fi
 # is held but no program inherits it (a process that a program leaves
 # behind would hold it past the run).
 {
-# remove_run_folder: empties the run's folder from within, then leaves it
-# and removes it by its name in OUT_FOLDER, if that still is this folder.
+# remove_run_folder [HEADING]: empties the run's folder from within, then
+# leaves it and removes it by its name in OUT_FOLDER, if that still is this
+# folder. With HEADING, what rm says goes into the log (descriptor 8), after
+# that line, and not to standard error.
 remove_run_folder() {
-  local id=""
-  (shopt -s nullglob dotglob; set -- *; [ $# = 0 ] || exec rm -rf -- "$@") || return 1
+  local id="" heading=${1-} line
+  if [ -z "$heading" ]; then
+    (shopt -s nullglob dotglob; set -- *; [ $# = 0 ] || exec rm -rf -- "$@") || return 1
+  else
+    (shopt -s nullglob dotglob; set -- *; [ $# = 0 ] || exec rm -rf -- "$@") 2>&1 >/dev/null |
+      while IFS= read -r line; do
+        if [ -n "$heading" ]; then echo "$heading" >&8 2>/dev/null; heading=""; fi
+        echo "$line" >&8 2>/dev/null
+      done
+    [ "${PIPESTATUS[0]}" = 0 ] || return 1
+  fi
   cd -P .. || return 1
   stat -c '%d:%i' -- "./$run" 2>/dev/null | read -r id
   if [ "$id" = "$run_id" ]; then rmdir -- "./$run" || return 1; fi
@@ -426,7 +720,8 @@ while code=0; (ignore_signals; exec mktemp -d .chain-XXXXXX) | IFS= read -r name
       [ -z "$name" ] && [ "$code" -ge 128 ] && [ ${#noted[@]} = 0 ]; do :; done
 if [ -z "$name" ]; then
   if [ ${#noted[@]} -gt 0 ]; then interrupted "${noted[@]}"; fi
-  echo "chain.sh: no folder for the run can be made in $out; it was left as it was" >&2
+  unmake
+  echo "chain.sh: no folder for the run can be made in $out; $unmade" >&2
   exit 1
 fi
 if cd -P -- "./$name"; then
@@ -464,8 +759,23 @@ is_interrupt() {
   return 1
 }
 
-if ! mkdir pages || ! printf '\n' >project.qmp; then # a new, empty project
-  echo "chain.sh: the new project $out/$run/project.qmp cannot be written" >&2
+# reason_of MESSAGE: sets reason to the reason at the end of a command's
+# message ("...: REASON"), told plainly when the disk is full.
+reason_of() {
+  local available="" free=""
+  reason=${1##*: }
+  stat -f -c '%a %f' . | read -r available free
+  if [ "$EUID" = 0 ]; then available=$free; fi
+  if [ "$reason" = "No space left on device" ] || [ "$available" = 0 ]; then
+    reason="the disk is full${reason:+ ($reason)}"
+  fi
+}
+
+error="" # a new, empty project
+{ mkdir pages && printf '\n' >project.qmp; } 2>&1 | IFS= read -r error
+if [ "${PIPESTATUS[0]}" != 0 ]; then
+  reason_of "$error"
+  echo "chain.sh: the new project $out/$run/project.qmp cannot be written: $reason" >&2
   failed
 fi
 
@@ -477,7 +787,7 @@ microseconds() { now=${EPOCHREALTIME//[!0-9]/}; }
 # into the log. FILE, an input file (or empty for none), is named as given,
 # so in the log too, and taken from the folder the script runs in.
 run() {
-  local program=$1 file=$2 before after seconds start_us now code=0
+  local program=$1 file=$2 before after seconds start_us now code=0 error reason
   shift 2
   local shown=("$@") args=("$@")
   if [ -n "$file" ]; then
@@ -486,7 +796,13 @@ run() {
     args=("$file" "$@")
   fi
   paths | read -r before
-  echo "== $program ${shown[*]}" >>run.log
+  error=""
+  { echo "== $program ${shown[*]}" >>run.log; } 2>&1 | IFS= read -r error
+  if [ "${PIPESTATUS[0]}" != 0 ]; then
+    reason_of "$error"
+    echo "chain.sh: the log $out/$run/run.log cannot be written: $reason" >&2
+    failed
+  fi
   microseconds
   start_us=$now
   "$bin/$program" project.qmp project.qmp "${args[@]}" >>run.log 2>&1 || code=$?
@@ -504,7 +820,12 @@ run() {
 }
 
 run QM_NetImport "$netlist" "$prefix"
-run QM_BomToUnits "$bom" "$prefix" "1 0 1 2 3 4"
+if ! LC_ALL=C grep -q '^\[UL_\].*,CAT:TYPE,VAL:Net,;$' project.qmp; then
+  echo "chain.sh: the netlist $netlist gave no net: no line after its \"\$NETS\" is a net" \
+       "line (\"NET ; PINS\")" >&2
+  failed
+fi
+run QM_BomToUnits "$bom" "$prefix" "$bom_numbers"
 for tagged in "$@" ${symbols:+"$symbols"}; do
   run QM_ExtToUnits "$tagged"
 done
@@ -553,12 +874,55 @@ put_back() {
   exit 1
 }
 
+# count_files FOLDER: sets files to the number of files under FOLDER, as
+# the messages give it.
+count_files() {
+  local dots=""
+  find "$1" ! -type d -printf . 2>/dev/null | IFS= read -r -d '' dots
+  files="${#dots} files"
+  [ ${#dots} != 1 ] || files="1 file"
+}
+# step MESSAGE: tells that a step that can take long begins. On a terminal,
+# from its third second on, a line below tells how long it has gone on,
+# until step_done takes it away. (Not in a file or pipe: one line a step.)
+ticker=""
+# shellcheck disable=SC2016 # expanded by the shell that ticks
+ticking='shown=""
+end() { [ -z "$shown" ] || printf "\r%${#shown}s\r" "" >&2; exit 0; }
+trap end TERM HUP
+seconds=0
+while kill -0 "$PPID" 2>/dev/null; do
+  sleep 1 & wait $!
+  seconds=$((seconds + 1))
+  if [ $seconds -ge 3 ]; then shown="  still at it: $seconds s"; printf "\r%s" "$shown" >&2; fi
+done
+end'
+step() {
+  say "$1"
+  if [ -t 2 ]; then
+    "$BASH" -c "$ticking" &
+    ticker=$!
+  fi
+}
+step_done() {
+  local pid=$ticker
+  [ -n "$pid" ] || return 0
+  ticker=""
+  kill -TERM "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+}
+
 # Every step succeeded. A signal during the replace is noted and acted on
 # once it is done, or undone, so that an interrupt never leaves old and new
-# results mixed.
+# results mixed. The new log stays open, for what the removal of the old
+# results may have to say.
+exec 8>>run.log
+count_files pages
 on_signal=note
+step "putting the new results into $out: project.qmp, run.log and pages/ with $files"
 code=0
 (replace) || code=$?
+step_done
 if [ $code != 0 ] && [ $code != 1 ] && [ $code != 2 ] && is_interrupt $code; then
   interrupted "$signal" # the subshell ended before it began
 fi
@@ -580,16 +944,23 @@ fi
 # shellcheck disable=SC2317 # run by the traps, through on_signal
 old_results_left() {
   ignore_signals
+  step_done
   say "interrupted; the new results are in $out; the rest of the old ones is left in $out/$run/"
   end_by_signal "$1"
 }
 # The new results are in place; the old ones, in the run's folder, go with
 # it. That can take long for many pages, so here a signal ends the script.
 on_signal=old_results_left
-if ! remove_run_folder; then
-  echo "chain.sh: the new results are in $out; the old ones could not all be removed:" \
-       "the rest of them is in $out/$run/" >&2
+if [ -e old-project.qmp ] || [ -e old-run.log ] || [ -e old-pages ]; then
+  count_files .
+  step "removing the old results ($files)"
 fi
+if ! remove_run_folder "== the old results could not all be removed; the rest of them is in $out/$run/:"; then
+  step_done
+  echo "chain.sh: the new results are in $out; the old ones could not all be removed:" \
+       "the rest of them is in $out/$run/ (what rm said is at the end of $out/run.log)" >&2
+fi
+step_done
 if [ ${#noted[@]} -gt 0 ]; then
   ignore_signals
   case ${noted[0]} in [0-9]*) what="signal ${noted[0]}" ;; *) what=SIG${noted[0]} ;; esac

@@ -8,9 +8,16 @@ icons.py and written as 24-bit BMP files.
 Exit codes: 0 done, 1 a file cannot be written, 2 wrong command line.
 """
 
-import os
-import shutil
-import sys
+import signal
+
+# Ctrl-C ends the script by the signal, as it ends any other program, and
+# not by a KeyboardInterrupt with its traceback; ignored, it stays ignored.
+if signal.getsignal(signal.SIGINT) is signal.default_int_handler:
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+
+import os  # noqa: E402
+import shutil  # noqa: E402
+import sys  # noqa: E402
 
 sys.dont_write_bytecode = True  # leave no cache beside the sources
 from bmp_canvas import Canvas  # noqa: E402

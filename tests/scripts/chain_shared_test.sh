@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # Runs examples/chain.sh where other users may write, as they meet it:
-# - links on OUT_FOLDER's path: another user's link in a sticky folder that
-#   everyone may write (in OUT_FOLDER's path or further up) and a link in
-#   /proc are refused before anything runs, naming the link and its folder;
-#   links that the protected-links rule follows are followed;
+# - links on OUT_FOLDER's path: another user's link in a folder that its
+#   group or others may write (sticky or not, or through a named user of its
+#   ACL; in OUT_FOLDER's path or further up) and a link in /proc are refused
+#   before anything runs, naming the link, its owner and its folder, and
+#   nothing is written where it points; a link of the runner, of the
+#   folder's owner or of root is followed;
+# - an existing OUT_FOLDER of another user in a sticky folder that everyone
+#   may write is refused, nothing written into it; one of the runner or of
+#   the sticky folder's owner takes the results;
+# - links on the input files' paths, in a team's folder where another
+#   member replaced a file (or a folder) by a link: refused before anything
+#   runs, for each kind of input, so that the file it points to is neither
+#   read nor shown in the log; a link of the runner or of root is followed,
+#   and /dev/stdin is read;
 # - another user who may write OUT_FOLDER (a team's folder, or root's run
 #   into a user's folder) swaps the run's new folder for a link to the
 #   runner's private folder, for an older kept run folder or for a folder
@@ -72,44 +82,172 @@ has_results() {
   [ -e "$1/pages/EachDevice_DEMO.VIN.html" ] || fail "no pages in $1"
 }
 
-# Links on OUT_FOLDER's path, as root: a sticky folder that everyone may
-# write (root's, as /tmp is), another such folder of user 1001, a folder that
-# everyone may write but that is not sticky, and root's private folder.
+# Links on OUT_FOLDER's path: a sticky folder that everyone may write
+# (root's, as /tmp is), another such folder of user 1001, a folder that
+# everyone may write but that is not sticky, a team's folder (root's, group
+# 2000, not sticky), one led by user 1001 (1001's, group 2000), root's folder
+# that a named user may write through its ACL, and root's private folder.
 mkdir -m 1777 "$work/tmp" "$work/tmp1001"
 mkdir -m 0777 "$work/open"
-chown 1001 "$work/tmp1001"
+mkdir -m 2770 "$work/shared" "$work/led"
+chgrp 2000 "$work/shared" "$work/led"
+chown 1001 "$work/tmp1001" "$work/led"
 mkdir -m 0700 "$work/private"
 old_results "$work/private" 0
+mkdir -m 0755 "$work/bob-work"
+old_results "$work/bob-work" 1000
+chown 1000 "$work/bob-work"
 # link NAME TARGET OWNER: a link NAME to TARGET of user OWNER.
 link() { ln -s "$2" "$1" && chown -h "$3" "$1"; }
 link "$work/tmp/boardout" "$work/private" 1000
 link "$work/tmp/up" "$work/private" 1000
 link "$work/tmp1001/boardout" "$work/by-owner" 1001
 link "$work/tmp/roots" "$work/by-root" 0
-link "$work/open/boardout" "$work/not-sticky" 1000
-mkdir "$work/by-owner" "$work/by-root" "$work/not-sticky"
+link "$work/open/boardout" "$work/private" 1000
+link "$work/open/roots" "$work/by-root-for-1000" 0
+link "$work/shared/out" "$work/bob-work" 1002
+link "$work/led/boardout" "$work/by-leader" 1001
+mkdir "$work/by-owner" "$work/by-root" "$work/by-root-for-1000" "$work/by-leader"
+chown 1000 "$work/by-root-for-1000" "$work/by-leader"
+acl=""
+mkdir -m 0755 "$work/acl"
+if setfacl -m u:1002:rwx "$work/acl" 2>/dev/null; then
+  link "$work/acl/boardout" "$work/private" 1002
+  acl="a named user's link in a folder that the user may write by its ACL|0|$work/acl/boardout|2|the link"
+  acl+=" $work/acl/boardout of user 1002 in $work/acl, a folder that other users may write"
+else
+  echo "chain_shared_test: no ACL can be set here; a folder writable through its ACL is not tried"
+fi
 private=$(snapshot "$work/private")
-# The case, OUT_FOLDER, the exit code and what standard error must say or,
-# for a followed link, the folder that must get the results.
-while IFS='|' read -r name out expected_code said; do
-  chain 0 "$out" "${demo[@]}"
+user1000=1000
+if id -nu 1000 >/dev/null 2>&1; then user1000="$(id -nu 1000) (1000)"; fi
+# The case, the runner, OUT_FOLDER, the exit code and what standard error
+# must say (fields split by ';') or, for a followed link, the folder that
+# must get the results. What a refused OUT_FOLDER names stays as it was.
+while IFS='|' read -r name runner out expected_code said; do
+  [ -n "$name" ] || continue
+  target_before=$(snapshot "$out")
+  chain "$runner" "$out" "${demo[@]}"
   [ "$code" = "$expected_code" ] || fail "exit $code, not $expected_code: $(cat "$work/stderr")"
   if [ "$expected_code" = 2 ]; then
-    grep -qF -- "$said" "$work/stderr" || fail "no \"$said\" in: $(cat "$work/stderr")"
+    IFS=';' read -ra messages <<<"$said"
+    for message in "${messages[@]}"; do
+      grep -qF -- "$message" "$work/stderr" || fail "no \"$message\" in: $(cat "$work/stderr")"
+    done
     [ ! -s "$work/stdout" ] || fail "a program ran"
+    [ "$(snapshot "$out")" = "$target_before" ] || fail "what $out names was changed"
   else
     has_results "$said"
   fi
   [ "$(snapshot "$work/private")" = "$private" ] || fail "root's private folder was changed"
-done <<EOF
-another user's link in a sticky folder|$work/tmp/boardout|2|the output folder $work/tmp/boardout goes through the link $work/tmp/boardout in the shared folder $work/tmp, which belongs to another user: not followed
-another user's link further up|$work/tmp/up/out|2|the link $work/tmp/up in the shared folder $work/tmp, which belongs to another user
-a link in /proc|/proc/self/cwd/out|2|goes through /proc/self, a link in /proc
-the sticky folder owner's link|$work/tmp1001/boardout|0|$work/by-owner
-root's own link in a sticky folder|$work/tmp/roots|0|$work/by-root
-a link in a folder that is not sticky|$work/open/boardout|0|$work/not-sticky
-EOF
+done <<END
+another user's link in a sticky folder|0|$work/tmp/boardout|2|the output folder $work/tmp/boardout goes through the link $work/tmp/boardout of user $user1000 in $work/tmp, a folder that other users may write
+another user's link further up|0|$work/tmp/up/out|2|the link $work/tmp/up of user $user1000 in $work/tmp
+a link in /proc|0|/proc/self/cwd/out|2|goes through /proc/self, a link in /proc
+the sticky folder owner's link|0|$work/tmp1001/boardout|0|$work/by-owner
+root's own link in a sticky folder|0|$work/tmp/roots|0|$work/by-root
+another user's link in a folder that everyone may write, not sticky|0|$work/open/boardout|2|the link $work/open/boardout of user $user1000 in $work/open, a folder that other users may write
+root's link in a folder that everyone may write, for another user|1000|$work/open/roots|0|$work/by-root-for-1000
+a member's link in a team's folder, for root|0|$work/shared/out|2|the link $work/shared/out of user 1002 in $work/shared, a folder that other users may write;there a link is followed only when it is this user's, the folder owner's or root's
+a member's link in a team's folder, for another member|1000|$work/shared/out|2|the link $work/shared/out of user 1002 in $work/shared
+the leader's link in the folder the leader owns, for a member|1000|$work/led/boardout|0|$work/by-leader
+$acl
+END
 [ ! -e out ] || fail "a link in /proc: a folder was made where the script runs"
+
+# Another user's OUT_FOLDER in a sticky folder that everyone may write is
+# refused, however open it is; one of the runner's or of the sticky folder's
+# owner takes the results.
+mkdir -m 0777 "$work/tmp/theirs" "$work/tmp1001/owners"
+mkdir "$work/tmp/own"
+chown 1002 "$work/tmp/theirs"
+chown 1001 "$work/tmp1001/owners"
+chown 1000 "$work/tmp/own"
+while IFS='|' read -r name runner out expected_code; do
+  before=$(snapshot "$out")
+  chain "$runner" "$out" "${demo[@]}"
+  [ "$code" = "$expected_code" ] || fail "exit $code, not $expected_code: $(cat "$work/stderr")"
+  if [ "$expected_code" = 2 ]; then
+    grep -qF "the output folder $out is the folder of user 1002 in a sticky folder that other users may write" \
+      "$work/stderr" || fail "it says $(cat "$work/stderr")"
+    [ "$(snapshot "$out")" = "$before" ] || fail "something was written into $out"
+  else
+    has_results "$out"
+  fi
+done <<END
+another user's folder in a sticky folder, for root|0|$work/tmp/theirs|2
+another user's folder in a sticky folder, for a user|1000|$work/tmp/theirs|2
+the sticky folder owner's folder|1000|$work/tmp1001/owners|0
+the runner's own folder in a sticky folder|1000|$work/tmp/own|0
+END
+
+# Links on the input files' paths. A team's folder (root's, group 2000, not
+# sticky) holds the board of user 1000, who runs the chain in it; user 1002
+# replaced its pins.qmx by a link to 1000's private file and put links of
+# their own for the other inputs and for the board's folder. The programs'
+# folder does nothing after QM_ExtToUnits, to be quick.
+team_board=$work/team-board
+mkdir -m 2770 "$team_board"
+chgrp 2000 "$team_board"
+cp -R "$work/board" "$team_board/board"
+mkdir -m 0700 "$work/bob"
+echo "[>]KEY:SECRET-OF-1000,;X:1,;" >"$work/bob/secret.qmx"
+mv "$team_board/board/pins.qmx" "$team_board/board/tagged.qmx"
+chown -R 1000:2000 "$team_board/board" "$work/bob"
+chmod 2770 "$team_board/board"
+chmod 0600 "$work/bob/secret.qmx"
+link "$team_board/board/pins.qmx" "$work/bob/secret.qmx" 1002
+link "$team_board/board/their.net" board.net 1002
+link "$team_board/board/their.csv" bom.csv 1002
+link "$team_board/board/their-cons.qmx" extra-cons.qmx 1002
+link "$team_board/board/their-symbols.qmx" tagged.qmx 1002
+link "$team_board/alias" board 1002
+link "$team_board/board/own.net" board.net 1000
+link "$team_board/board/roots.net" board.net 0
+mkdir -m 0755 "$work/quick"
+ln -s "$bin/QM_NetImport" "$bin/QM_BomToUnits" "$bin/QM_ExtToUnits" "$work/quick/"
+for program in QM_ExtToCons QM_TraceGnd QM_TraceVcc QM_TraceSig QM_PathReduce \
+               QM_PowerEval QM_NetPages; do
+  printf '#!/bin/sh\nexit 0\n' >"$work/quick/$program"
+  chmod 755 "$work/quick/$program"
+done
+mkdir "$work/bob-out"
+chown 1000 "$work/bob-out"
+in_team=$team_board/board
+cd "$in_team" || exit 1
+# The case, the exit code, what standard error must say, the arguments.
+while IFS='|' read -r name expected_code said args; do
+  read -ra args <<<"$args"
+  before=$(snapshot "$work/bob-out")
+  programs=$work/quick chain 1000 "${args[@]}"
+  [ "$code" = "$expected_code" ] || fail "exit $code, not $expected_code: $(cat "$work/stderr")"
+  if [ "$expected_code" = 2 ]; then
+    grep -qF -- "$said" "$work/stderr" || fail "no \"$said\" in: $(cat "$work/stderr")"
+    [ ! -s "$work/stdout" ] || fail "a program ran"
+    [ "$(snapshot "$work/bob-out")" = "$before" ] || fail "the output folder was changed"
+  else
+    grep -q ',CAT:MAKER,VAL:CUI Devices,' "$work/bob-out/project.qmp" || fail "no results"
+  fi
+  ! grep -rq SECRET-OF-1000 "$work/bob-out" || fail "1000's private file is in the results"
+done <<END
+another member's link as the tagged file|2|the tagged file pins.qmx goes through the link $in_team/pins.qmx of user 1002 in $in_team, a folder that other users may write|$work/bob-out board.net bom.csv DEMO pins.qmx
+another member's link as the netlist|2|the netlist their.net goes through the link $in_team/their.net of user 1002|$work/bob-out their.net bom.csv DEMO tagged.qmx
+another member's link as the table|2|the bill of materials their.csv goes through the link $in_team/their.csv of user 1002|$work/bob-out board.net their.csv DEMO tagged.qmx
+another member's link as the connection file|2|the connection file their-cons.qmx goes through the link $in_team/their-cons.qmx of user 1002|--cons their-cons.qmx $work/bob-out board.net bom.csv DEMO tagged.qmx
+another member's link as the symbol file|2|the symbol file their-symbols.qmx goes through the link $in_team/their-symbols.qmx of user 1002|--symbols their-symbols.qmx $work/bob-out board.net bom.csv DEMO tagged.qmx
+another member's link to the board's folder|2|the netlist $team_board/alias/board.net goes through the link $team_board/alias of user 1002 in $team_board|$work/bob-out $team_board/alias/board.net bom.csv DEMO tagged.qmx
+the runner's own link|0||$work/bob-out own.net bom.csv DEMO tagged.qmx
+root's link|0||$work/bob-out roots.net bom.csv DEMO tagged.qmx
+END
+# /dev/stdin, a link in /proc, is read as the netlist.
+code=0
+(BIN_DIR=$work/quick setpriv --reuid=1000 --regid=1000 --groups=2000 --inh-caps=-all \
+  bash "$chain" "$work/bob-out" /dev/stdin bom.csv DEMO tagged.qmx) \
+  <board.net >"$work/stdout" 2>"$work/stderr" || code=$?
+name="/dev/stdin as the netlist"
+[ $code = 0 ] || fail "exit $code: $(cat "$work/stderr")"
+grep -q ',CAT:MAKER,VAL:CUI Devices,' "$work/bob-out/project.qmp" || fail "no results"
+cd "$work/board" || exit 1
 
 # Swaps by another user who may write OUT_FOLDER. hook: the fake mktemp, or
 # a QM_TraceSig, writes the step file (with the run folder's name; whole, by

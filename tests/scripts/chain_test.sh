@@ -1,23 +1,32 @@
 #!/usr/bin/env bash
 # Runs examples/chain.sh on a copy of the demo board. A good run replaces the
 # project, the log and the pages of the run before and nothing else in its
-# folder; a wrong input name, programs that are not built, a program that
-# fails, an OUT_FOLDER that cannot take the results (or is a link to
-# nothing), an option after the operands, flock missing or failing, a full
-# disk, a replace that fails half way and an interrupt leave the results of
-# the run before as they were. Operands are used as given, two runs into one
-# folder wait for each other, a process that a program leaves behind holds
-# no lock, a user who may write OUT_FOLDER but not its parent gets the
-# results there, and old results that cannot all be removed leave the new
-# ones in place. The README's example of the public boards says to set
-# BOARDS_DIR. (Signals to the whole process group are those of
+# folder, and says one line before the replace and one before the removal
+# of the old results; a table whose header names its columns in another
+# order, case or separator gives the same project. A wrong input name, the
+# netlist and the table swapped, a table whose header lacks a column or
+# names one twice, a netlist that gives no net, programs that are not
+# built, a program that fails, an OUT_FOLDER that cannot take the results
+# (or is a link to nothing), an option after the operands, flock missing or
+# failing, a full disk (from the start, or once a program has filled it), a
+# replace that fails half way and an interrupt leave the results of the run
+# before as they were, with a message that says why. Operands are used as
+# given, two runs into one folder wait for each other, a process that a
+# program leaves behind holds no lock, a user who may write OUT_FOLDER but
+# not its parent gets the results there, and old results that cannot all be
+# removed leave the new ones in place, what rm said going into the log. An
+# interrupt removes the folders made for OUT_FOLDER and, while the page
+# assets are drawn, shows no Python traceback; on a terminal a long removal
+# shows that it goes on. The README's example of the public boards says to
+# set BOARDS_DIR. (Signals to the whole process group are those of
 # chain_interrupt_test.sh; other users' links and swaps those of
 # chain_shared_test.sh.)
 #
 #   chain_test.sh BIN_DIR SOURCE_DIR
 #
-# The cases of another user (65534) run only as root, and the full disk
-# only where a tmpfs can be mounted.
+# The cases of another user (65534) run only as root, the full disk and the
+# read-only file system only where a tmpfs can be mounted, the terminal only
+# where script(1) is installed.
 set -uo pipefail
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
@@ -70,6 +79,15 @@ has_results() {
 }
 # shellcheck source=fake_bin.sh
 source "$src/tests/scripts/fake_bin.sh"
+# A programs' folder whose programs after QM_BomToUnits do nothing, for the
+# cases that need no more, to be quick.
+mkdir "$work/quick"
+ln -s "$bin/QM_NetImport" "$bin/QM_BomToUnits" "$work/quick/"
+for program in QM_ExtToUnits QM_ExtToCons QM_TraceGnd QM_TraceVcc QM_TraceSig QM_PathReduce \
+               QM_PowerEval QM_NetPages; do
+  printf '#!/bin/sh\nexit 0\n' >"$work/quick/$program"
+  chmod +x "$work/quick/$program"
+done
 
 # A good run, into a folder that holds a file of the user's own.
 mkdir "$out"
@@ -80,15 +98,20 @@ expected="QM_NetImport QM_BomToUnits QM_ExtToUnits QM_ExtToUnits QM_ExtToCons QM
 expected+=" QM_TraceVcc QM_TraceSig QM_PathReduce QM_PowerEval QM_NetPages"
 [ "$(awk '{ print $1 }' "$work/stdout" | xargs)" = "$expected" ] ||
   fail "good run: the lines per program are $(cat "$work/stdout")"
-[ ! -s "$work/stderr" ] || fail "good run: it says $(cat "$work/stderr")"
 grep -q '^== QM_NetPages' "$out/run.log" || fail "good run: run.log lacks QM_NetPages"
 for page in style1.css IMAGES; do
   [ -e "$out/pages/$page" ] || fail "good run: pages/$page is missing"
 done
 [ "$(cat "$out/notes.txt")" = "my notes" ] || fail "good run: the user's file was changed"
 no_run_folder_left "good run"
+# files FOLDER: the number of files under FOLDER.
+files() { find "$1" ! -type d | wc -l; }
+pages=$(files "$out/pages")
+replacing="chain.sh: putting the new results into $out: project.qmp, run.log and pages/ with $pages files"
+[ "$(cat "$work/stderr")" = "$replacing" ] || fail "good run: it says $(cat "$work/stderr")"
 
-# A second good run gives the same project and replaces the pages whole.
+# A second good run gives the same project, replaces the pages whole and
+# says so before the replace and before it removes the old results.
 cp "$out/project.qmp" "$work/first.qmp"
 touch "$out/pages/stale.html"
 chain "$bin" --cons extra-cons.qmx "$out" "${demo[@]}"
@@ -98,12 +121,50 @@ cmp -s "$work/first.qmp" "$out/project.qmp" || fail "second run: another project
 [ -e "$out/pages/EachDevice_DEMO.VIN.html" ] || fail "second run: no pages"
 [ -e "$out/notes.txt" ] || fail "second run: the user's file is gone"
 no_run_folder_left "second run"
+[ "$(cat "$work/stderr")" = "$replacing"$'\n'"chain.sh: removing the old results ($((pages + 3)) files)" ] ||
+  fail "second run: it says $(cat "$work/stderr")"
+
+# The table's columns are found by the names in its header, whatever their
+# order and case, its separator (";" in a line without ","), quotes, blanks
+# around the names, a column more, a byte-order mark and CRLF line ends: the
+# project is that of the demo's table.
+chain "$work/quick" "$work/tables" "${demo[@]}"
+cp "$work/tables/project.qmp" "$work/demo-table.qmp"
+grep -q ',CAT:MAKER,VAL:CUI Devices,' "$work/demo-table.qmp" || fail "the demo's table: no maker in the project"
+python3 - bom.csv "$work" <<'PY'
+import csv, sys
+rows = list(csv.reader(open(sys.argv[1], newline="")))
+def table(name, order, header, mark=b"", **format):
+    with open(f"{sys.argv[2]}/{name}", "wb") as f:
+        f.write(mark)
+    with open(f"{sys.argv[2]}/{name}", "a", newline="") as f:
+        writer = csv.writer(f, **format)
+        writer.writerow([header[i] for i in order])
+        writer.writerows([row[i] for i in order] for row in rows[1:])
+header = rows[0] + ["Qty"]
+for row in rows[1:]:
+    row.append("1")
+table("value-first.csv", [1, 5, 0, 2, 3, 4], [f" {h.upper()}\t" for h in header[:5]] + ["Qty"],
+      mark=b"\xef\xbb\xbf", lineterminator="\r\n")
+table("semicolons-reversed.csv", [4, 3, 2, 1, 0], [h.lower() for h in header], delimiter=";",
+      quoting=csv.QUOTE_ALL, lineterminator="\n")
+PY
+for table in value-first semicolons-reversed; do
+  chain "$work/quick" "$work/tables" board.net "$work/$table.csv" DEMO pins.qmx
+  [ $code = 0 ] || fail "table $table: exit $code: $(cat "$work/stderr")"
+  cmp -s "$work/demo-table.qmp" "$work/tables/project.qmp" || fail "table $table: another project"
+done
 
 # Runs that must leave OUT_FOLDER as it was: the programs' folder, the exit
 # code, what standard error must say (fields split by ';'), the arguments.
 # Exit 2 means that nothing ran; a failed run keeps its folder inside
 # OUT_FOLDER, where the message says.
 mkdir "$work/empty"
+printf 'Ref,Value,Model,Maker\nR1,10k,RC0603,Yageo\n' >no-imp.csv
+printf 'Ref,Value,Model,Maker,Imp,REF\nR1,10k,RC0603,Yageo,1,R2\n' >ref-twice.csv
+# shellcheck disable=SC2016 # the netlist's markers
+printf '$PACKAGES\nRES0603 ! 10k ; R1\n$NETS\n$END\n' >no-nets.net
+long=$(printf 'x%.0s' {1..300})
 fake_bin "$work/failing" 'echo "QM_TraceSig: the disk is full" >&2; exit 3'
 echo "my file" >"$work/afile"
 ln -s "$work/nowhere" "$work/dangling"
@@ -124,12 +185,17 @@ while IFS='|' read -r name programs expected_code messages args; do
       "$out"/.chain-*/run.log) grep -q "the disk is full" "$log" || fail "$name: $log lacks the program's line" ;;
       *) fail "$name: the message names no log in OUT_FOLDER: $log" ;;
     esac
-    remove_kept_folder "$name" "$out"
   fi
+  if [ "$code" = 1 ]; then remove_kept_folder "$name" "$out"; fi
   [ "$(snapshot)" = "$before" ] || fail "$name: OUT_FOLDER was changed"
   no_run_folder_left "$name"
 done <<EOF
 typo in the netlist's name|$bin|2|board.nte does not exist (looked in $PWD)|$out board.nte bom.csv DEMO pins.qmx
+netlist and table swapped|$bin|2|the netlist bom.csv holds no "\$NETS";the bill of materials board.net lacks Ref, Value, Model, Maker and Imp in its first line|$out bom.csv board.net DEMO pins.qmx
+table without the column Imp|$bin|2|the bill of materials no-imp.csv lacks Imp in its first line;names its columns Ref, Value, Model, Maker and Imp;"Ref,Value,Model,Maker,Imp"|$out board.net no-imp.csv DEMO pins.qmx
+table naming a column twice|$bin|2|the bill of materials ref-twice.csv names Ref twice in its first line|$out board.net ref-twice.csv DEMO pins.qmx
+netlist that gives no net|$bin|1|the netlist no-nets.net gave no net;$out was left as it was|$out no-nets.net bom.csv DEMO pins.qmx
+OUT_FOLDER's name too long|$bin|2|the output folder $work/$long/out cannot be made: File name too long|$work/$long/out ${demo[*]}
 programs not built|$work/empty|2|programs are not built;cmake -S $src -B $src/build -DQM_BUILD_TESTS=OFF;cmake --build $src/build|$out ${demo[*]}
 failing program|$work/failing|1|QM_TraceSig failed with exit code 3;QM_TraceSig: the disk is full;$out was left as it was|$out ${demo[*]}
 OUT_FOLDER is a file|$bin|2|the output folder $work/afile exists and is not a folder|$work/afile ${demo[*]}
@@ -201,6 +267,40 @@ if mount -t tmpfs -o size=512k tmpfs "$disk" 2>/dev/null; then
   remove_kept_folder "full disk" "$disk/out"
   [ "$(snapshot "$disk/out")" = "$before" ] || fail "full disk: OUT_FOLDER was changed"
   umount "$disk"
+
+  # A program that fills the disk to its last byte, the log too: the next
+  # line of the log cannot be written, and it says that the disk is full.
+  mount -t tmpfs -o size=2m tmpfs "$disk"
+  mkdir -p "$disk/out/pages"
+  echo "old project" >"$disk/out/project.qmp"
+  before=$(snapshot "$disk/out")
+  fake_bin "$work/filling" "'$bin/QM_TraceSig' \"\$@\" || exit
+head -c 4m /dev/zero >'$disk/filler' 2>/dev/null
+yes '' | head -c 8k >&2 2>/dev/null
+exit 0"
+  chain "$work/filling" "$disk/out" "${demo[@]}"
+  [ $code = 1 ] || fail "disk filled by a program: exit $code, not 1"
+  for message in "chain.sh: the log $disk/out/.chain-" "/run.log cannot be written: the disk is full" \
+                 "$disk/out was left as it was"; do
+    grep -qF -- "$message" "$work/stderr" ||
+      fail "disk filled by a program: no \"$message\" in: $(cat "$work/stderr")"
+  done
+  ! grep -q "write error" "$work/stderr" || fail "disk filled by a program: it says $(cat "$work/stderr")"
+  if ! grep -q '^  QM_TraceSig' "$work/stdout" || grep -q '^  QM_PathReduce' "$work/stdout"; then
+    fail "disk filled by a program: the programs that ran: $(cat "$work/stdout")"
+  fi
+  rm "$disk/filler"
+  remove_kept_folder "disk filled by a program" "$disk/out"
+  [ "$(snapshot "$disk/out")" = "$before" ] || fail "disk filled by a program: OUT_FOLDER was changed"
+  umount "$disk"
+
+  # A missing OUT_FOLDER on a read-only file system: the message says so.
+  mount -t tmpfs -o ro tmpfs "$disk"
+  chain "$bin" "$disk/sub/out" "${demo[@]}"
+  [ $code = 2 ] || fail "read-only file system: exit $code, not 2"
+  grep -qF "the output folder $disk/sub/out cannot be made: $disk is on a read-only file system" "$work/stderr" ||
+    fail "read-only file system: it says $(cat "$work/stderr")"
+  umount "$disk"
 else
   echo "chain_test: no tmpfs can be mounted; the full disk is not tried"
 fi
@@ -244,6 +344,11 @@ if [ "$(id -u)" = 0 ] &&
   has_results "parent not writable" "$work/shut/out"
   no_run_folder_left "parent not writable" "$work/shut/out"
 
+  chain "$bin" "$work/shut/new/out" "${demo[@]}"
+  [ $code = 2 ] || fail "parent of a new OUT_FOLDER not writable: exit $code, not 2"
+  grep -qF "the output folder $work/shut/new/out cannot be made: $work/shut cannot be written by this user" \
+    "$work/stderr" || fail "parent of a new OUT_FOLDER not writable: it says $(cat "$work/stderr")"
+
   chain "$bin" "$work/home/theirs" "${demo[@]}"
   [ $code = 2 ] || fail "OUT_FOLDER not writable: exit $code, not 2"
   grep -qF "the output folder $work/home/theirs cannot be written" "$work/stderr" ||
@@ -260,7 +365,8 @@ if [ "$(id -u)" = 0 ] &&
   [ "$(snapshot "$mine")" = "$before" ] || fail "failed replace: OUT_FOLDER was changed"
 
   # Old results that cannot all be removed (a read-only folder in the old
-  # pages): the new ones are in place, and it says where the rest is.
+  # pages): the new ones are in place, and it says where the rest is, in
+  # one message; what rm said is at the end of the new log.
   stuck=$work/home/stuck
   cp -R "$out" "$stuck"
   mkdir "$stuck/pages/kept"
@@ -275,6 +381,11 @@ if [ "$(id -u)" = 0 ] &&
     fail "old results not all removed: it says $(cat "$work/stderr")"
   if [ -z "$kept" ] || [ ! -e "$kept/old-pages/kept/old.html" ]; then
     fail "old results not all removed: the rest is not in the folder named"
+  fi
+  ! grep -q "rm: " "$work/stderr" || fail "old results not all removed: rm's messages on standard error"
+  if ! tail -n 2 "$stuck/run.log" | grep -qF "the rest of them is in $kept/:" ||
+     ! tail -n 1 "$stuck/run.log" | grep -q "^rm: cannot remove 'old-pages/kept/old.html'"; then
+    fail "old results not all removed: the log ends with $(tail -n 2 "$stuck/run.log")"
   fi
   chmod -R u+w "$stuck"
   as=()
@@ -331,6 +442,93 @@ wait "$pid" || code=$?
 [ $code = 143 ] || fail "interrupt: exit $code, not 143"
 [ "$(snapshot)" = "$before" ] || fail "interrupt: OUT_FOLDER was changed"
 no_run_folder_left "interrupt"
+
+# The same into a new OUT_FOLDER two levels down: both folders made for it
+# are removed again, and it says so.
+rm -f "$work/started"
+BIN_DIR=$work/slow bash "$chain" "$work/fresh/sub" "${demo[@]}" >/dev/null 2>"$work/stderr" &
+pid=$!
+until [ -e "$work/started" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+kill -TERM "$pid"
+code=0
+wait "$pid" || code=$?
+[ $code = 143 ] || fail "interrupt into a new folder: exit $code, not 143"
+[ ! -e "$work/fresh" ] || fail "interrupt into a new folder: $(find "$work/fresh") is left"
+grep -qxF "chain.sh: interrupted by SIGTERM; $work/fresh/sub was not made (the folders made for it were removed)" \
+  "$work/stderr" || fail "interrupt into a new folder: it says $(cat "$work/stderr")"
+
+# No folder for the run can be made (mktemp fails) in a new OUT_FOLDER: the
+# folders made for it are removed again, and it says so.
+mkdir "$work/failing-mktemp"
+printf '#!/bin/sh\necho "mktemp: No space left on device" >&2\nexit 1\n' >"$work/failing-mktemp/mktemp"
+chmod +x "$work/failing-mktemp/mktemp"
+PATH=$work/failing-mktemp:$PATH chain "$bin" "$work/newer/out" "${demo[@]}"
+[ $code = 1 ] || fail "no run folder in a new folder: exit $code, not 1"
+[ ! -e "$work/newer" ] || fail "no run folder in a new folder: $(find "$work/newer") is left"
+grep -qxF "chain.sh: no folder for the run can be made in $work/newer/out; $work/newer/out was not made (the folders made for it were removed)" \
+  "$work/stderr" || fail "no run folder in a new folder: it says $(cat "$work/stderr")"
+
+# Ctrl-C while the page assets are drawn (an icon that sends SIGINT to the
+# process group): the script ends by it, and says so in its own words only.
+# (The programs after QM_BomToUnits do nothing here, to be quick.)
+mkdir -p "$work/copy/examples"
+cp -R "$src/examples/chain.sh" "$src/examples/netpages" "$work/copy/examples/"
+cat >>"$work/copy/examples/netpages/icons.py" <<'PY'
+
+import os as _os
+import signal as _signal
+
+_first, _draw = next(iter(ICONS.items()))
+
+
+def _interrupting(canvas):
+    _os.killpg(_os.getpgrp(), _signal.SIGINT)
+    _draw(canvas)
+
+
+ICONS[_first] = _interrupting
+PY
+env --default-signal BIN_DIR="$work/quick" setsid bash "$work/copy/examples/chain.sh" "$out" "${demo[@]}" \
+  </dev/null >/dev/null 2>"$work/stderr" &
+pid=$!
+code=0
+wait "$pid" || code=$?
+[ $code = 130 ] || fail "Ctrl-C in the page assets: exit $code, not 130"
+[ "$(cat "$work/stderr")" = "chain.sh: interrupted by SIGINT; $out was left as it was" ] ||
+  fail "Ctrl-C in the page assets: it says $(cat "$work/stderr")"
+[ "$(snapshot)" = "$before" ] || fail "Ctrl-C in the page assets: OUT_FOLDER was changed"
+no_run_folder_left "Ctrl-C in the page assets"
+
+# On a terminal, a removal of the old results that goes on for seconds shows
+# that it does (rm waits here until the line has come), and the line goes
+# when the step is done.
+if command -v script >/dev/null; then
+  mkdir "$work/slow-rm"
+  printf '#!/bin/sh\ntouch %s\nuntil [ -e %s ]; do sleep 0.05; done\nexec %s "$@"\n' \
+    "$work/removing" "$work/removed" "$(command -v rm)" >"$work/slow-rm/rm"
+  chmod +x "$work/slow-rm/rm"
+  printf -v command '%q ' env PATH="$work/slow-rm:$PATH" BIN_DIR="$work/quick" bash "$chain" "$out" "${demo[@]}"
+  script -qefc "$command" "$work/terminal" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  until [ -e "$work/removing" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+  # The line comes after three seconds; a minute is the limit for a script
+  # that never shows it.
+  for ((i = 0; i < 600; i++)); do
+    grep -q "still at it: 3 s" "$work/terminal" 2>/dev/null && break
+    sleep 0.1
+  done
+  touch "$work/removed"
+  code=0
+  wait "$pid" || code=$?
+  [ $code = 0 ] || fail "terminal: exit $code: $(tail -n 3 "$work/terminal")"
+  grep -q $'\r  still at it: 3 s' "$work/terminal" ||
+    fail "terminal: no line that the removal goes on: $(cat -v "$work/terminal")"
+  [[ $(grep -v '^Script ' "$work/terminal" | tr -d '\n') =~ removing\ the\ old\ results.*still\ at\ it:\ [0-9]+\ s$'\r'\ +$'\r'$ ]] ||
+    fail "terminal: the line does not go at the end: $(cat -v "$work/terminal")"
+  no_run_folder_left "terminal"
+else
+  echo "chain_test: script(1) is missing; the terminal is not tried"
+fi
 
 [ $status = 0 ] && echo "chain_test: all passed"
 exit $status
