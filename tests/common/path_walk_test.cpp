@@ -19,6 +19,7 @@
 #include "common/platform/fd_writer.h"
 #include "common/platform/file_io.h"
 #include "common/platform/save_target.h"
+#include "tests/common/child_process.h"
 #include "tests/common/temp_folder.h"
 #include "tests/common/user_text.h"
 
@@ -31,34 +32,11 @@ using PathWalkTest = TempFolderTest;
 constexpr uid_t kAlice = 1001, kBob = 1002, kCarol = 1003;
 constexpr gid_t kTeam = 2000;
 
-// What `f` returns when run in a child process.
-std::string RunInChild(const std::function<std::string()>& f) {
-  int ends[2];
-  if (pipe(ends) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ends[0]);
-    WriteAllBytes(ends[1], f());
-    _exit(0);
-  }
-  close(ends[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(ends[0]);
-  waitpid(pid, nullptr, 0);
-  return text;
-}
-
 // What `f` returns when run in a child process as the user `uid` (group
 // `uid`, and the team's group); only root may switch.
 std::string RunAs(uid_t uid, const std::function<std::string()>& f) {
-  return RunInChild([uid, &f] {
-    const gid_t groups[] = {kTeam};
-    const bool switched =
-        setgroups(1, groups) == 0 && setresgid(uid, uid, uid) == 0 && setresuid(uid, uid, uid) == 0;
-    return switched ? f() : "cannot switch users";
-  });
+  return RunInChild(
+      [uid, &f] { return BecomeUser(uid, uid, {kTeam}) ? f() : "cannot switch users"; });
 }
 
 // What a read of `path` gives: its bytes, or the reason it failed, marked

@@ -36,6 +36,7 @@
 
 #include "common/platform/fd_writer.h"
 #include "common/platform/unique_fd.h"
+#include "tests/common/child_process.h"
 #include "tests/common/temp_folder.h"
 #include "tests/common/user_text.h"
 
@@ -60,32 +61,6 @@ bool SaveTo(const std::string& path, const std::function<bool(std::ostream&)>& w
             std::string* error) {
   const std::optional<cSaveTarget> target = cSaveTarget::Open(path, error);
   return target && target->Save(write, error);
-}
-
-// What `f` returns when run in a child process.
-std::string RunInChild(const std::function<std::string()>& f) {
-  int ends[2];
-  if (pipe(ends) != 0) return "no pipe";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(ends[0]);
-    WriteAllBytes(ends[1], f());
-    _exit(0);
-  }
-  close(ends[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(ends[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
-  close(ends[0]);
-  waitpid(pid, nullptr, 0);
-  return text;
-}
-
-// Makes the calling process the user `uid` with the group `gid` and the
-// further groups `groups`; only root may.
-bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {
-  return setgroups(groups.size(), groups.data()) == 0 && setresgid(gid, gid, gid) == 0 &&
-         setresuid(uid, uid, uid) == 0;
 }
 
 // What `f` returns when run as the user and group 65534 ("nobody"), in a
