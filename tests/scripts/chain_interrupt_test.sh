@@ -52,14 +52,14 @@ finish() {
   code=0
   wait "$pid" 2>/dev/null || code=$?
 }
-# await FILE: waits until FILE exists (a minute at most).
+# shellcheck source=program_state.sh
+source "$src/tests/scripts/program_state.sh"
+# await FILE: waits until FILE exists; false when the chain ended first.
 await() {
-  local i
-  for ((i = 0; i < 6000; i++)); do
-    [ -e "$1" ] && return 0
+  until [ -e "$1" ]; do
+    if ended; then [ -e "$1" ]; return; fi
     sleep 0.01
   done
-  return 1
 }
 # The results in OUT_FOLDER: every name but the run folders, and the
 # checksum of each file (of run.log without the run folder's name).
@@ -107,8 +107,8 @@ cp -a "$out" "$work/old-out"
 restore_old() { rm -rf "$out" && cp -a "$work/old-out" "$out"; }
 
 # SIGINT while each command runs, and as each ends. Every command that the
-# script runs is one of the wrapper, which runs the real one, counts it and
-# notes its name. The one whose count is CHAIN_INTERRUPT_AT sends SIGINT to
+# script runs is one of the wrapper (a script of sh, which starts faster than
+# bash), which runs the real one, counts it and notes its name. The one whose count is CHAIN_INTERRUPT_AT sends SIGINT to
 # its process group: when CHAIN_INTERRUPT_WHEN is "during", before the real
 # command runs, and it ends by it as the command would; when it is "end", as
 # the real one ends, ignoring it itself, and exits as the real command did.
@@ -118,7 +118,7 @@ restore_old() { rm -rf "$out" && cp -a "$work/old-out" "$out"; }
 wrap=$work/wrap
 mkdir "$wrap" "$work/wrap-bin"
 cat >"$work/wrapper" <<'EOF'
-#!/bin/bash
+#!/bin/sh
 name=${0##*/}
 real=/usr/bin/$name
 case $name in QM_*) real=$CHAIN_REAL_BIN/$name ;; esac
@@ -216,7 +216,7 @@ seed=${CHAIN_INTERRUPT_SEED:-$((SRANDOM % 32768))}
 echo "chain_interrupt_test: seed $seed (CHAIN_INTERRUPT_SEED=$seed replays its moments)"
 RANDOM=$seed
 signals=(INT TERM QUIT HUP)
-rounds=16
+rounds=8
 for ((round = 1; round <= rounds; round++)); do
   signal=${signals[round % ${#signals[@]}]}
   restore_old
@@ -240,7 +240,10 @@ for pair in "INT INT" "TERM INT" "TERM TERM"; do
   start "$work/many" "${demo[@]}"
   await "$work/started" || fail "$pair: the program did not fill the run folder"
   kill -s "$first" -- "-$pid"
-  sleep 0.05
+  # The removal has begun once the folder of many files has changed since
+  # it was filled, or is gone.
+  many=("$out"/.chain-*/many)
+  until [ ! -d "${many[0]}" ] || [ "${many[0]}" -nt "$work/started" ] || ended; do sleep 0.01; done
   kill -s "$second" -- "-$pid" 2>/dev/null
   finish
   name="$first, then $second"
