@@ -32,9 +32,17 @@ fail() { echo "FAIL: $label: $*"; status=1; }
 
 # start ENV_OPTIONS... PROGRAM ARGS...: runs a program in the background
 # through env(1), which sets the signals' start state (a background job of
-# a script starts with SIGINT ignored).
+# a script starts with SIGINT ignored). The program gets no descriptor but
+# its standard streams (ctest, for one, leaves its log open to the test), so
+# that a file it has open for writing is one it opened.
 start() {
-  env "$@" >>"$work/log" 2>&1 &
+  (
+    for fd in /proc/"$BASHPID"/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -le 2 ] || exec {fd}>&-
+    done
+    exec env "$@"
+  ) >>"$work/log" 2>&1 &
   pid=$!
 }
 
