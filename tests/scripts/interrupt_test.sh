@@ -11,15 +11,15 @@
 #
 # A round waits for the state it needs: the program holding its new file
 # open (the save under way) or its first page written. A poll reads /proc
-# and the folder without starting a process, a few microseconds each, so it
-# cannot miss a save that takes the program tens of milliseconds; once it
-# sees the state, the program is stopped (SIGSTOP) and the state checked
-# again while it stands still. A round that signals "0 s into" a state
-# signals the stopped program in it. Otherwise the program goes on for the
-# delay and is stopped again, so that the test knows whether it had already
-# ended when the signal came; only then is a normal exit right. A round
-# whose program ended before the poll saw the state is run again (up to 10
-# times). The timing decides only how long the test runs and which of the
+# and the folder without starting a process and without a pause, so it
+# looks many times within a save that takes the program tens of
+# milliseconds, on a busy machine as on an idle one; once it sees the
+# state, the program is stopped (SIGSTOP) and the state checked again while
+# it stands still. A round that signals "0 s into" a state signals the
+# stopped program in it. Otherwise the program goes on for the delay and is
+# stopped again, so that the test knows whether it had already ended when
+# the signal came; only then is a normal exit right. A round whose program
+# ended before the poll saw the state is run again (up to 10 times). The timing decides only how long the test runs and which of the
 # allowed outcomes a round with a delay sees, never whether it passes.
 set -u
 bin=$1
