@@ -107,11 +107,12 @@ cp -a "$out" "$work/old-out"
 restore_old() { rm -rf "$out" && cp -a "$work/old-out" "$out"; }
 
 # SIGINT while each command runs, and as each ends. Every command that the
-# script runs is one of the wrapper (a script of sh, which starts faster than
-# bash), which runs the real one, counts it and notes its name. The one whose count is CHAIN_INTERRUPT_AT sends SIGINT to
-# its process group: when CHAIN_INTERRUPT_WHEN is "during", before the real
-# command runs, and it ends by it as the command would; when it is "end", as
-# the real one ends, ignoring it itself, and exits as the real command did.
+# script runs is one of the wrapper (of sh, which starts faster than bash),
+# which runs the real one, counts it and notes its name. The one whose count
+# is CHAIN_INTERRUPT_AT sends SIGINT to its process group: when
+# CHAIN_INTERRUPT_WHEN is "during", before the real command runs, and it
+# ends by it as the command would; when it is "end", as the real one ends,
+# ignoring it itself, and exits as the real command did.
 # A run without SIGINT counts the commands; then two rounds for each, but
 # those between the second program and the last, whose commands repeat
 # those of the first two.
