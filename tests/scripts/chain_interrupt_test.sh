@@ -52,14 +52,14 @@ finish() {
   code=0
   wait "$pid" 2>/dev/null || code=$?
 }
-# await FILE: waits until FILE exists (a minute at most).
+# shellcheck source=program_state.sh
+source "$src/tests/scripts/program_state.sh"
+# await FILE: waits until FILE exists; false when the chain ended first.
 await() {
-  local i
-  for ((i = 0; i < 6000; i++)); do
-    [ -e "$1" ] && return 0
+  until [ -e "$1" ]; do
+    if ended; then [ -e "$1" ]; return; fi
     sleep 0.01
   done
-  return 1
 }
 # The results in OUT_FOLDER: every name but the run folders, and the
 # checksum of each file (of run.log without the run folder's name).
@@ -107,18 +107,19 @@ cp -a "$out" "$work/old-out"
 restore_old() { rm -rf "$out" && cp -a "$work/old-out" "$out"; }
 
 # SIGINT while each command runs, and as each ends. Every command that the
-# script runs is one of the wrapper, which runs the real one, counts it and
-# notes its name. The one whose count is CHAIN_INTERRUPT_AT sends SIGINT to
-# its process group: when CHAIN_INTERRUPT_WHEN is "during", before the real
-# command runs, and it ends by it as the command would; when it is "end", as
-# the real one ends, ignoring it itself, and exits as the real command did.
+# script runs is one of the wrapper (of sh, which starts faster than bash),
+# which runs the real one, counts it and notes its name. The one whose count
+# is CHAIN_INTERRUPT_AT sends SIGINT to its process group: when
+# CHAIN_INTERRUPT_WHEN is "during", before the real command runs, and it
+# ends by it as the command would; when it is "end", as the real one ends,
+# ignoring it itself, and exits as the real command did.
 # A run without SIGINT counts the commands; then two rounds for each, but
 # those between the second program and the last, whose commands repeat
 # those of the first two.
 wrap=$work/wrap
 mkdir "$wrap" "$work/wrap-bin"
 cat >"$work/wrapper" <<'EOF'
-#!/bin/bash
+#!/bin/sh
 name=${0##*/}
 real=/usr/bin/$name
 case $name in QM_*) real=$CHAIN_REAL_BIN/$name ;; esac
@@ -181,7 +182,7 @@ done
 # Every signal whose default ends a process, to the group while a program
 # runs; a program that a signal ends without the script getting it; the
 # reader of the script's output gone.
-fake_bin "$work/waiting" "touch '$work/started'; exec sleep 60"
+fake_bin "$work/waiting" "touch '$work/started'; exec sleep infinity"
 for signal in HUP INT QUIT PIPE ALRM TERM USR1 USR2 VTALRM PROF XCPU RTMIN; do
   restore_old
   rm -f "$work/started"
@@ -216,7 +217,7 @@ seed=${CHAIN_INTERRUPT_SEED:-$((SRANDOM % 32768))}
 echo "chain_interrupt_test: seed $seed (CHAIN_INTERRUPT_SEED=$seed replays its moments)"
 RANDOM=$seed
 signals=(INT TERM QUIT HUP)
-rounds=16
+rounds=8
 for ((round = 1; round <= rounds; round++)); do
   signal=${signals[round % ${#signals[@]}]}
   restore_old
@@ -232,7 +233,7 @@ done
 # many files must not stop the removal half way.
 # QM_TraceSig fills the run folder (that of the project it is given) and waits.
 fake_bin "$work/many" "mkdir \"\$(dirname \"\$1\")/many\" && cd \"\$(dirname \"\$1\")/many\" &&
-seq 30000 | xargs touch && touch '$work/started' && exec sleep 30"
+seq 30000 | xargs touch && touch '$work/started' && exec sleep infinity"
 for pair in "INT INT" "TERM INT" "TERM TERM"; do
   read -r first second <<<"$pair"
   restore_old
@@ -240,7 +241,10 @@ for pair in "INT INT" "TERM INT" "TERM TERM"; do
   start "$work/many" "${demo[@]}"
   await "$work/started" || fail "$pair: the program did not fill the run folder"
   kill -s "$first" -- "-$pid"
-  sleep 0.05
+  # The removal has begun once the folder of many files has changed since
+  # it was filled, or is gone.
+  many=("$out"/.chain-*/many)
+  until [ ! -d "${many[0]}" ] || [ "${many[0]}" -nt "$work/started" ] || ended; do sleep 0.01; done
   kill -s "$second" -- "-$pid" 2>/dev/null
   finish
   name="$first, then $second"

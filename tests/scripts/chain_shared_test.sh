@@ -260,24 +260,24 @@ cat >"$work/mktemp-hook/mktemp" <<EOF
 #!/usr/bin/env bash
 made=\$($(command -v mktemp) "\$@") || exit
 echo "\${made##*/}" >"$sync/step.new" && mv "$sync/step.new" "$sync/step"
-for ((i = 0; i < 6000; i++)); do [ -e "$sync/done" ] && break; sleep 0.01; done
+until [ -e "$sync/done" ]; do sleep 0.01; done
 echo "\$made"
 EOF
 chmod 755 "$work/mktemp-hook/mktemp"
 # shellcheck source=fake_bin.sh
 source "$src/tests/scripts/fake_bin.sh"
 fake_bin "$work/program-hook" "echo - >'$sync/step.new' && mv '$sync/step.new' '$sync/step'
-for i in \$(seq 6000); do [ -e '$sync/done' ] && break; sleep 0.01; done
+until [ -e '$sync/done' ]; do sleep 0.01; done
 exec '$bin/QM_TraceSig' \"\$@\""
 chmod -R a+rX "$work/program-hook"
 # attack UID FOLDER COMMANDS: runs COMMANDS as user UID in FOLDER, with name
 # set to the run folder's name, once the hook has written the step file;
 # sets attacker to its process.
 attack() {
-  rm -f "$sync/step" "$sync/done"
+  rm -f "$sync/step" "$sync/done" "$sync/ended"
   as_user "$1"
   # shellcheck disable=SC2016 # the other user's shell expands them
-  "${as[@]}" bash -c 'for ((i = 0; i < 6000; i++)); do [ -e "$0/step" ] && break; sleep 0.01; done
+  "${as[@]}" bash -c 'until [ -e "$0/step" ] || [ -e "$0/ended" ]; do sleep 0.01; done
     read -r name <"$0/step" && cd "$1" && eval "$2"; code=$?; touch "$0/done"; exit $code' \
     "$sync" "$2" "$3" &
   attacker=$!
@@ -315,6 +315,7 @@ while IFS='|' read -r name runner other hook out expected_code kept swap; do
   out_before=$(results "$out")
   attack "$other" "$out" "$swap"
   chain "$runner" "$out" "${demo[@]}"
+  touch "$sync/ended"
   wait "$attacker" || fail "the swap failed"
   if [ "$expected_code" = 1 ]; then
     [ "$code" = 1 ] || fail "exit $code, not 1: $(cat "$work/stderr")"

@@ -88,6 +88,8 @@ for program in QM_ExtToUnits QM_ExtToCons QM_TraceGnd QM_TraceVcc QM_TraceSig QM
   printf '#!/bin/sh\nexit 0\n' >"$work/quick/$program"
   chmod +x "$work/quick/$program"
 done
+# shellcheck source=program_state.sh
+source "$src/tests/scripts/program_state.sh"
 
 # A good run, into a folder that holds a file of the user's own.
 mkdir "$out"
@@ -394,18 +396,29 @@ else
 fi
 
 # Two runs into one folder at once, with different key prefixes, so that
-# their results differ. The second waits for the first and says so once.
-# mv takes a while, so that without the wait their replaces would overlap.
+# their results differ. The second comes while the first holds the lock
+# (whose QM_TraceSig goes on once the second has said that it waits, or has
+# ended), waits for it and says so once. mv takes a while, so that without
+# the wait their replaces would overlap.
 mkdir "$work/slow-mv"
 printf '#!/bin/sh\nsleep 0.3\nexec %s "$@"\n' "$(command -v mv)" >"$work/slow-mv/mv"
 chmod +x "$work/slow-mv/mv"
+fake_bin "$work/holding" "touch '$work/holding.started'; until [ -e '$work/go' ]; do sleep 0.01; done
+exec '$bin/QM_TraceSig' \"\$@\""
 both=$work/both
 declare -A pids
-for prefix in DEMO OTHER; do
-  PATH=$work/slow-mv:$PATH BIN_DIR=$bin bash "$chain" "$both" board.net bom.csv $prefix pins.qmx \
-    </dev/null >/dev/null 2>"$work/$prefix.stderr" &
-  pids[$prefix]=$!
-done
+# start_run PREFIX BIN_DIR: starts a run into both; sets pid.
+start_run() {
+  PATH=$work/slow-mv:$PATH BIN_DIR=$2 bash "$chain" "$both" board.net bom.csv "$1" pins.qmx \
+    </dev/null >/dev/null 2>"$work/$1.stderr" &
+  pid=$!
+  pids[$1]=$pid
+}
+start_run DEMO "$work/holding"
+until [ -e "$work/holding.started" ] || ended; do sleep 0.01; done
+start_run OTHER "$bin"
+until grep -qF "waiting for the other run" "$work/OTHER.stderr" || ended; do sleep 0.01; done
+touch "$work/go"
 for prefix in DEMO OTHER; do
   code=0
   wait "${pids[$prefix]}" || code=$?
@@ -426,17 +439,16 @@ if [ -n "$last" ] && { grep -q "$other\." "$both/project.qmp" || ! grep -q "$las
 fi
 no_run_folder_left "two runs at once" "$both"
 
-# An interrupt while a program runs: the script ends by the signal, the old
-# results stay and the run's folder is removed.
-fake_bin "$work/slow" "touch '$work/started'; sleep 1"
+# An interrupt while a program runs: the script ends by the signal once the
+# program has ended (which waits for the signal), the old results stay and
+# the run's folder is removed.
+fake_bin "$work/waiting" "touch '$work/started'; until [ -e '$work/sent' ]; do sleep 0.01; done"
 before=$(snapshot)
-BIN_DIR=$work/slow bash "$chain" "$out" "${demo[@]}" >/dev/null 2>&1 &
+BIN_DIR=$work/waiting bash "$chain" "$out" "${demo[@]}" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 100); do
-  [ -e "$work/started" ] && break
-  sleep 0.1
-done
+until [ -e "$work/started" ] || ended; do sleep 0.01; done
 kill -TERM "$pid"
+touch "$work/sent"
 code=0
 wait "$pid" || code=$?
 [ $code = 143 ] || fail "interrupt: exit $code, not 143"
@@ -445,11 +457,12 @@ no_run_folder_left "interrupt"
 
 # The same into a new OUT_FOLDER two levels down: both folders made for it
 # are removed again, and it says so.
-rm -f "$work/started"
-BIN_DIR=$work/slow bash "$chain" "$work/fresh/sub" "${demo[@]}" >/dev/null 2>"$work/stderr" &
+rm -f "$work/started" "$work/sent"
+BIN_DIR=$work/waiting bash "$chain" "$work/fresh/sub" "${demo[@]}" >/dev/null 2>"$work/stderr" &
 pid=$!
-until [ -e "$work/started" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.05; done
+until [ -e "$work/started" ] || ended; do sleep 0.01; done
 kill -TERM "$pid"
+touch "$work/sent"
 code=0
 wait "$pid" || code=$?
 [ $code = 143 ] || fail "interrupt into a new folder: exit $code, not 143"
@@ -511,10 +524,9 @@ if command -v script >/dev/null; then
   script -qefc "$command" "$work/terminal" </dev/null >/dev/null 2>&1 &
   pid=$!
   until [ -e "$work/removing" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
-  # The line comes after three seconds; a minute is the limit for a script
-  # that never shows it.
-  for ((i = 0; i < 600; i++)); do
-    grep -q "still at it: 3 s" "$work/terminal" 2>/dev/null && break
+  # The line comes after three seconds; a script that never shows it is
+  # ended by the test's time limit.
+  until grep -q "still at it: 3 s" "$work/terminal" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; do
     sleep 0.1
   done
   touch "$work/removed"

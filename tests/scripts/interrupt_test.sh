@@ -9,15 +9,18 @@
 #
 #   interrupt_test.sh BIN_DIR [SOURCE_DIR]   (the source folder is not needed)
 #
-# A round waits for what it needs: the program holding its new file open
-# (the save under way) or its first page written. Each signal is then sent
-# while the program is stopped (SIGSTOP ... SIGCONT), so the test knows
-# whether the program had already ended when the signal came; only then is
-# a normal exit right. The programs run at the lowest priority, so that on
-# a busy machine the test still sees the save under way; a round whose
-# program ended before that is run again (up to 10 times). The timing
-# decides only which of the allowed outcomes a round sees, never whether it
-# passes.
+# A round waits for the state it needs: the program holding its new file
+# open (the save under way) or its first page written. A poll reads /proc
+# and the folder without starting a process and without a pause, so it
+# looks many times within a save that takes the program tens of
+# milliseconds, on a busy machine as on an idle one; once it sees the
+# state, the program is stopped (SIGSTOP) and the state checked again while
+# it stands still. A round that signals "0 s into" a state signals the
+# stopped program in it. Otherwise the program goes on for the delay and is
+# stopped again, so that the test knows whether it had already ended when
+# the signal came; only then is a normal exit right. A round whose program
+# ended before the poll saw the state is run again (up to 10 times). The timing decides only how long the test runs and which of the
+# allowed outcomes a round with a delay sees, never whether it passes.
 set -u
 bin=$1
 gen=$bin/../bench/qm_gen_board
@@ -29,18 +32,56 @@ fail() { echo "FAIL: $label: $*"; status=1; }
 
 # start ENV_OPTIONS... PROGRAM ARGS...: runs a program in the background
 # through env(1), which sets the signals' start state (a background job of
-# a script starts with SIGINT ignored), at the lowest priority.
+# a script starts with SIGINT ignored). The program gets no descriptor but
+# its standard streams (ctest, for one, leaves its log open to the test), so
+# that a file it has open for writing is one it opened.
 start() {
-  env "$@" >>"$work/log" 2>&1 &
+  (
+    for fd in /proc/"$BASHPID"/fd/*; do
+      fd=${fd##*/}
+      [ "$fd" -le 2 ] || exec {fd}>&-
+    done
+    exec env "$@"
+  ) >>"$work/log" 2>&1 &
   pid=$!
-  renice -n 19 -p "$pid" >/dev/null 2>&1
 }
 
 # shellcheck source=program_state.sh
 . "$(dirname "$0")/program_state.sh"
 
+# mount_of FOLDER: the number of the mount that FOLDER is on, as /proc
+# gives it for an open descriptor.
+mount_of() {
+  local probe key value
+  exec {probe}<"$1"
+  while read -r key value; do
+    [ "$key" = mnt_id: ] && echo "$value"
+  done <"/proc/$BASHPID/fdinfo/$probe"
+  exec {probe}<&-
+}
+mount=$(mount_of "$work")
+
+# writing: the program holds a file on the work folder's mount open for
+# writing, besides its standard streams: the save's new file is its only
+# one. Read from /proc without a new process.
+writing() {
+  local info key value flags
+  for info in /proc/"$pid"/fdinfo/*; do
+    [[ $info == */[012] ]] && continue
+    flags=0
+    while read -r key value; do
+      case $key in
+        flags:) flags=$value ;;
+        mnt_id:) [ "$value" = "$mount" ] && ((8#$flags & 3)) && return 0 ;;
+      esac
+    done 2>/dev/null <"$info"
+  done
+  return 1
+}
+
 # saving FOLDER: the program holds a new file in FOLDER open: one without a
-# name yet (shown as "#NUMBER (deleted)") or a ".qm-" file.
+# name yet (shown as "#NUMBER (deleted)") or a ".qm-" file. It starts a
+# process for each descriptor: asked only while the program is stopped.
 saving() {
   local fd target
   for fd in /proc/"$pid"/fd/*; do
@@ -50,27 +91,47 @@ saving() {
   return 1
 }
 
-# wrote FOLDER: a page is in FOLDER.
+# wrote FOLDER: a page is in FOLDER. Once true it stays true.
 wrote() { compgen -G "$1/EachDevice_*" >/dev/null; }
 
-# interrupt SIGNAL DELAY CONDITION ARG: once CONDITION ARG holds, waits
-# DELAY seconds and sends SIGNAL. Sets `code` to the program's exit status
-# and `finished` to 1 when it had exited before the signal, else 0. Returns
-# 2 when the program ended before CONDITION was seen.
-interrupt() {
-  until "$3" "$4"; do
-    if ended; then
-      wait "$pid" 2>/dev/null
-      pid=""
-      return 2
-    fi
-    sleep 0.001
-  done
-  sleep "$2"
+# stop: stops the program and waits until it stands still (or has ended).
+stop() {
   kill -STOP "$pid" 2>/dev/null
-  until all_stopped; do sleep 0.001; done
+  until all_stopped; do :; done
+}
+
+# catch POLL CONDITION ARG: polls POLL ARG without pause; once it holds, stops
+# the program, which must then be in CONDITION ARG, else it goes on. Returns
+# 0 with the program stopped in that state, 2 when it ended without it.
+catch() {
+  until ended; do
+    "$1" "$3" || continue
+    stop
+    "$2" "$3" && return 0
+    kill -CONT "$pid" 2>/dev/null
+  done
+  "$2" "$3" && return 0
+  wait "$pid" 2>/dev/null
+  pid=""
+  return 2
+}
+
+# interrupt SIGNAL DELAY POLL CONDITION ARG: once the program is caught in
+# CONDITION ARG, sends SIGNAL, at once or after it went on for DELAY
+# seconds. Sets `code` to the program's exit status and `finished` to 1 when
+# it had exited before the signal, else 0. Returns 2 when the program ended
+# before CONDITION was seen.
+interrupt() {
+  catch "$3" "$4" "$5" || return
+  if [ "$2" != 0 ]; then
+    kill -CONT "$pid" 2>/dev/null
+    sleep "$2"
+    stop
+  fi
   finished=0
   ended && finished=1
+  rounds_run=$((rounds_run + 1))
+  [ $finished = 1 ] || signalled=$((signalled + 1))
   kill -"$1" "$pid" 2>/dev/null
   kill -CONT "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null  # without the shell's note of the signal
@@ -78,9 +139,10 @@ interrupt() {
   pid=""
 }
 
-# rounds PREPARE START_ARGS... -- SIGNAL DELAY CONDITION ARG: runs PREPARE,
-# starts the program and interrupts it, again while the program ends before
-# CONDITION is seen; fails after 10 such misses.
+rounds_run=0 signalled=0 again=0
+# rounds PREPARE START_ARGS... -- SIGNAL DELAY POLL CONDITION ARG: runs
+# PREPARE, starts the program and interrupts it, again while the program ends
+# before CONDITION is seen; fails after 10 such misses.
 rounds() {
   local prepare=$1 args=() try
   shift
@@ -91,8 +153,9 @@ rounds() {
     start "${args[@]}"
     interrupt "$@"
     [ $? = 2 ] || return 0
+    again=$((again + 1))
   done
-  fail "the program always ended before the signal could come ($3 $4 never seen)"
+  fail "the program always ended before the signal could come ($4 $5 never seen)"
   return 1
 }
 
@@ -147,7 +210,7 @@ new_project() {
 interrupt_save() {
   label="QM_PathReduce, SIG$1 $2 s into the save"
   rounds new_project --default-signal="$ending" "$bin/QM_PathReduce" "$save/big.qmp" \
-    "$save/big.qmp" -- "$1" "$2" saving "$save" || return
+    "$save/big.qmp" -- "$1" "$2" writing saving "$save" || return
   expect_exit "$(signal_status "$1")"
   expect_no_new_files "$save"
   cmp -s "$save/big.qmp" "$work/old.qmp" || cmp -s "$save/big.qmp" "$work/new.qmp" ||
@@ -169,7 +232,7 @@ done
 
 label="QM_PathReduce, SIGHUP ignored from the start"
 if rounds new_project --ignore-signal=HUP --default-signal=INT,TERM,QUIT,PIPE,ALRM,USR1 \
-  "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp" -- HUP 0 saving "$save"; then
+  "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp" -- HUP 0 writing saving "$save"; then
   expect_exit 0
   expect_no_new_files "$save"
   cmp -s "$save/big.qmp" "$work/new.qmp" || fail "big.qmp does not hold the new bytes"
@@ -185,7 +248,7 @@ new_pages_folder() {
 for delay in 0 0.01 0.05; do
   label="QM_NetPages, SIGTERM ${delay} s into the pages"
   rounds new_pages_folder --default-signal="$ending" "$bin/QM_NetPages" "$work/nets.qmp" \
-    "$out/np.qmp" "$out/pages/" -- TERM "$delay" wrote "$out/pages" || continue
+    "$out/np.qmp" "$out/pages/" -- TERM "$delay" wrote wrote "$out/pages" || continue
   expect_exit "$(signal_status TERM)"
   expect_no_new_files "$out"
   changed=$(diff -rq -x '.qm-*' "$work/ref/pages" "$out/pages" | grep -vF "Only in $work/ref/pages:")
@@ -194,4 +257,6 @@ for delay in 0 0.01 0.05; do
     fail "np.qmp differs from that of an uninterrupted run"
 done
 
+echo "interrupt_test: $signalled of $rounds_run rounds signalled the program before it ended;" \
+  "$again runs were started again"
 exit $status

@@ -55,8 +55,7 @@ while [ $rounds -lt 3 ] || { [ $hits = 0 ] && [ $rounds -lt 10 ]; }; do
   rm -f "$out"
   "$bin/QM_PathReduce" "$project" "$out" >/dev/null 2>"$work/err" &
   pid=$!
-  deadline=$((SECONDS + 120))
-  until maps_project || ended || [ $SECONDS -ge $deadline ]; do :; done
+  until maps_project || ended; do :; done
   cut=0
   if maps_project; then
     kill -STOP "$pid"
