@@ -51,7 +51,17 @@ fi
 
 echo "== browser tests"
 bash tests/browser/selftest.sh
-bash examples/run.sh
+run_output=$(mktemp)
+bash examples/run.sh | tee "$run_output"
+# The README shows the lines that run.sh ends with: they must be its last.
+shown=$(awk '/ends with the power verdicts/ { found = 1 }
+  found && /^```$/ { if (inside) exit; inside = 1; next }
+  inside' README.md)
+if [ -z "$shown" ] || [ "$(tail -n "$(wc -l <<<"$shown")" "$run_output")" != "$shown" ]; then
+  echo "examples/run.sh does not end with the lines that the README shows" >&2
+  exit 1
+fi
+rm -f "$run_output"
 
 echo "== fuzz"
 bash tools/fuzz.sh 60

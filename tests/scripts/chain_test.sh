@@ -443,28 +443,27 @@ no_run_folder_left "two runs at once" "$both"
 # program has ended (which waits for the signal), the old results stay and
 # the run's folder is removed.
 fake_bin "$work/waiting" "touch '$work/started'; until [ -e '$work/sent' ]; do sleep 0.01; done"
+# interrupted OUT_FOLDER: a run into OUT_FOLDER that gets SIGTERM while its
+# first program runs; sets code.
+interrupted() {
+  rm -f "$work/started" "$work/sent"
+  BIN_DIR=$work/waiting bash "$chain" "$1" "${demo[@]}" >/dev/null 2>"$work/stderr" &
+  pid=$!
+  until [ -e "$work/started" ] || ended; do sleep 0.01; done
+  kill -TERM "$pid"
+  touch "$work/sent"
+  code=0
+  wait "$pid" || code=$?
+}
 before=$(snapshot)
-BIN_DIR=$work/waiting bash "$chain" "$out" "${demo[@]}" >/dev/null 2>&1 &
-pid=$!
-until [ -e "$work/started" ] || ended; do sleep 0.01; done
-kill -TERM "$pid"
-touch "$work/sent"
-code=0
-wait "$pid" || code=$?
+interrupted "$out"
 [ $code = 143 ] || fail "interrupt: exit $code, not 143"
 [ "$(snapshot)" = "$before" ] || fail "interrupt: OUT_FOLDER was changed"
 no_run_folder_left "interrupt"
 
 # The same into a new OUT_FOLDER two levels down: both folders made for it
 # are removed again, and it says so.
-rm -f "$work/started" "$work/sent"
-BIN_DIR=$work/waiting bash "$chain" "$work/fresh/sub" "${demo[@]}" >/dev/null 2>"$work/stderr" &
-pid=$!
-until [ -e "$work/started" ] || ended; do sleep 0.01; done
-kill -TERM "$pid"
-touch "$work/sent"
-code=0
-wait "$pid" || code=$?
+interrupted "$work/fresh/sub"
 [ $code = 143 ] || fail "interrupt into a new folder: exit $code, not 143"
 [ ! -e "$work/fresh" ] || fail "interrupt into a new folder: $(find "$work/fresh") is left"
 grep -qxF "chain.sh: interrupted by SIGTERM; $work/fresh/sub was not made (the folders made for it were removed)" \

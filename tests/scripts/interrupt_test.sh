@@ -19,8 +19,11 @@
 # stopped program in it. Otherwise the program goes on for the delay and is
 # stopped again, so that the test knows whether it had already ended when
 # the signal came; only then is a normal exit right. A round whose program
-# ended before the poll saw the state is run again (up to 10 times). The timing decides only how long the test runs and which of the
-# allowed outcomes a round with a delay sees, never whether it passes.
+# ended before the poll saw the state is run again until it is seen, with a
+# line for every ten such runs, so that a program that never shows the
+# state is seen for what it is when the test's time limit ends it. The
+# timing decides only how long the test runs and which of the allowed
+# outcomes a round with a delay sees, never whether it passes.
 set -u
 bin=$1
 gen=$bin/../bench/qm_gen_board
@@ -142,21 +145,22 @@ interrupt() {
 rounds_run=0 signalled=0 again=0
 # rounds PREPARE START_ARGS... -- SIGNAL DELAY POLL CONDITION ARG: runs
 # PREPARE, starts the program and interrupts it, again while the program ends
-# before CONDITION is seen; fails after 10 such misses.
+# before CONDITION is seen.
 rounds() {
-  local prepare=$1 args=() try
+  local prepare=$1 args=() misses=0
   shift
   while [ "$1" != -- ]; do args+=("$1"); shift; done
   shift
-  for try in 1 2 3 4 5 6 7 8 9 10; do
+  while :; do
     "$prepare"
     start "${args[@]}"
     interrupt "$@"
     [ $? = 2 ] || return 0
     again=$((again + 1))
+    misses=$((misses + 1))
+    ((misses % 10)) ||
+      echo "interrupt_test: $label: $misses runs ended before the poll saw $4 $5; running it again"
   done
-  fail "the program always ended before the signal could come ($4 $5 never seen)"
-  return 1
 }
 
 expect_exit() {  # WANT
@@ -210,7 +214,7 @@ new_project() {
 interrupt_save() {
   label="QM_PathReduce, SIG$1 $2 s into the save"
   rounds new_project --default-signal="$ending" "$bin/QM_PathReduce" "$save/big.qmp" \
-    "$save/big.qmp" -- "$1" "$2" writing saving "$save" || return
+    "$save/big.qmp" -- "$1" "$2" writing saving "$save"
   expect_exit "$(signal_status "$1")"
   expect_no_new_files "$save"
   cmp -s "$save/big.qmp" "$work/old.qmp" || cmp -s "$save/big.qmp" "$work/new.qmp" ||
@@ -231,12 +235,11 @@ for sig in QUIT PIPE ALRM USR1; do
 done
 
 label="QM_PathReduce, SIGHUP ignored from the start"
-if rounds new_project --ignore-signal=HUP --default-signal=INT,TERM,QUIT,PIPE,ALRM,USR1 \
-  "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp" -- HUP 0 writing saving "$save"; then
-  expect_exit 0
-  expect_no_new_files "$save"
-  cmp -s "$save/big.qmp" "$work/new.qmp" || fail "big.qmp does not hold the new bytes"
-fi
+rounds new_project --ignore-signal=HUP --default-signal=INT,TERM,QUIT,PIPE,ALRM,USR1 \
+  "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp" -- HUP 0 writing saving "$save"
+expect_exit 0
+expect_no_new_files "$save"
+cmp -s "$save/big.qmp" "$work/new.qmp" || fail "big.qmp does not hold the new bytes"
 
 # The pages go into an empty folder; every page there must be whole, and
 # the project, if saved, complete.
@@ -248,7 +251,7 @@ new_pages_folder() {
 for delay in 0 0.01 0.05; do
   label="QM_NetPages, SIGTERM ${delay} s into the pages"
   rounds new_pages_folder --default-signal="$ending" "$bin/QM_NetPages" "$work/nets.qmp" \
-    "$out/np.qmp" "$out/pages/" -- TERM "$delay" wrote wrote "$out/pages" || continue
+    "$out/np.qmp" "$out/pages/" -- TERM "$delay" wrote wrote "$out/pages"
   expect_exit "$(signal_status TERM)"
   expect_no_new_files "$out"
   changed=$(diff -rq -x '.qm-*' "$work/ref/pages" "$out/pages" | grep -vF "Only in $work/ref/pages:")

@@ -23,16 +23,8 @@
 set -u
 bin=$(cd "$1" && pwd)
 gen=$bin/../bench/qm_gen_board
-if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null; then
-  echo "shared_folders_test: skipped (needs root and setpriv)"
-  exit 0
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 0755 "$work"
-cd "$work" || exit 1
-status=0
-fail() { echo "FAIL: $label: $*"; status=1; }
+# shellcheck source=other_users.sh
+. "$(dirname "$0")/other_users.sh"
 
 # as UID GROUPS COMMAND...: runs COMMAND as the user UID (group UID) with
 # the further groups GROUPS (comma-separated, or "-" for none); sets code,
@@ -46,9 +38,6 @@ as() {
   setpriv --reuid="$uid" --regid="$uid" "$group_option" "$@" >out 2>err || code=$?
   out=$(cat out) err=$(cat err)
 }
-
-# The user UID as the messages name another user.
-user_text() { getent passwd "$1" | cut -d: -f1 | grep . || echo "user $1"; }
 
 # A board with paths, whose pages take a while: 2,000 pins, 200 paths.
 mkdir gen

@@ -17,16 +17,8 @@
 set -u
 bin=$(cd "$1" && pwd)
 gen=$bin/../bench/qm_gen_board
-if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null; then
-  echo "team_links_test: skipped (needs root and setpriv)"
-  exit 0
-fi
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-chmod 0755 "$work"
-cd "$work" || exit 1
-status=0
-fail() { echo "FAIL: $label: $*"; status=1; }
+# shellcheck source=other_users.sh
+. "$(dirname "$0")/other_users.sh"
 
 alice=1001 bob=1002 carol=1003 team=2000
 
@@ -39,9 +31,6 @@ as() {
   setpriv --reuid="$uid" --regid="$uid" --groups="$team" "$@" >out 2>err || code=$?
   out=$(cat out) err=$(cat err)
 }
-
-# The user UID as the messages name another user.
-user_text() { getent passwd "$1" | cut -d: -f1 | grep . || echo "user $1"; }
 
 # refused LINK: the reason why LINK, another user's link, is not followed.
 refused() {
