@@ -20,21 +20,12 @@
 namespace {
 
 constexpr size_t kMinPieceConnections = 1 << 14;
-constexpr size_t kSectionCount = 7;
-
-// The section that takes `line` (without its line end), by its place in the
-// load order "[PP_]", "[FL_]", "[UL_]", "[CL_]", "[PL_]", "[RL_]", "[ARL]";
-// kSectionCount for a line of no section. A section takes every line longer
-// than its tag that begins with it.
+// The section that takes `line` (without its line end), as SectionOfTag
+// numbers them; kSectionCount for a line of no section. A section takes
+// every line longer than its tag that begins with it.
 size_t SectionIndexOf(std::string_view line) {
   if (line.size() <= cSectionLines::kTagLength) return kSectionCount;
-  const std::string_view tag = line.substr(0, cSectionLines::kTagLength);
-  const std::string* const tags[kSectionCount] = {&kw::TagPP, &kw::TagFL, &kw::TagUL, &kw::TagCL,
-                                                  &kw::TagPL, &kw::TagRL, &kw::TagARL};
-  for (size_t i = 0; i < kSectionCount; ++i) {
-    if (tag == *tags[i]) return i;
-  }
-  return kSectionCount;
+  return SectionOfTag(line.substr(0, cSectionLines::kTagLength));
 }
 
 // The line of `text` that begins at `*start`, with its line feed if it has

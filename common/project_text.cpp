@@ -5,23 +5,32 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/byte_order_mark.h"
 #include "common/keywords.h"
 #include "common/section_lines.h"
 
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kTagLength = cSectionLines::kTagLength;
 
-bool IsSectionTag(std::string_view start) {
-  for (const std::string* tag :
-       {&kw::TagPP, &kw::TagFL, &kw::TagUL, &kw::TagCL, &kw::TagPL, &kw::TagRL, &kw::TagARL}) {
-    if (start == *tag) return true;
-  }
-  return false;
+// The whole of `text`, judged.
+cProjectTextCheck Checked(std::string_view text) {
+  cProjectTextCheck check;
+  check.Add(text);
+  check.End();
+  return check;
 }
 
 }  // namespace
+
+size_t SectionOfTag(std::string_view tag) {
+  const std::string* const tags[kSectionCount] = {&kw::TagPP, &kw::TagFL, &kw::TagUL, &kw::TagCL,
+                                                  &kw::TagPL, &kw::TagRL, &kw::TagARL};
+  for (size_t i = 0; i < kSectionCount; ++i) {
+    if (tag == *tags[i]) return i;
+  }
+  return kSectionCount;
+}
 
 // The bytes of a byte-order mark are held back until the mark is whole, and
 // given to Scan when they turn out to be text.
@@ -54,7 +63,7 @@ void cProjectTextCheck::Scan(std::string_view bytes) {
     const size_t feed = bytes.find('\n');
     if (line_.size() < kTagLength) {
       line_.append(bytes.substr(0, std::min(feed, kTagLength - line_.size())));
-      found_ = line_.size() == kTagLength && IsSectionTag(line_);
+      found_ = line_.size() == kTagLength && SectionOfTag(line_) < kSectionCount;
     }
     if (feed == std::string_view::npos) return;
     line_.clear();
@@ -62,19 +71,9 @@ void cProjectTextCheck::Scan(std::string_view bytes) {
   }
 }
 
-bool HasProjectLine(std::string_view text) {
-  cProjectTextCheck check;
-  check.Add(text);
-  check.End();
-  return check.has_project_line();
-}
+bool HasProjectLine(std::string_view text) { return Checked(text).has_project_line(); }
 
-bool IsProjectText(std::string_view text) {
-  cProjectTextCheck check;
-  check.Add(text);
-  check.End();
-  return check.may_be_a_project();
-}
+bool IsProjectText(std::string_view text) { return Checked(text).may_be_a_project(); }
 
 bool FileMayBeAProject(int fd) {
   cProjectTextCheck check;

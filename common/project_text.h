@@ -9,8 +9,17 @@
 // line feeds (a new project may start as one line end). A UTF-8 byte-order
 // mark (EF BB BF) at the start of the text is not part of it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// The number of the project's sections.
+inline constexpr size_t kSectionCount = 7;
+
+// The section whose tag is `tag`, by its place in the load order "[PP_]",
+// "[FL_]", "[UL_]", "[CL_]", "[PL_]", "[RL_]", "[ARL]"; kSectionCount for
+// none.
+size_t SectionOfTag(std::string_view tag);
 
 // Judges a text given piece by piece, holding only the start of the line
 // being read, so that a file of any size is judged in little memory.

@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "common/platform/user_name.h"
+
 std::string cWriteFailure::Text(const std::string& path) const {
-  if (!refusal.empty()) return refusal;
-  return path + ": " + std::strerror(err);
+  return refusal.empty() ? PathError(path, err) : refusal;
 }
+
+std::string PathError(const std::string& path, int err) { return path + ": " + std::strerror(err); }
 
 namespace {
 

@@ -31,6 +31,10 @@ struct cWriteFailure {
   std::string Text(const std::string& path) const;
 };
 
+// How a failure of the system on `path` is told: the path, ": " and the
+// system's text of the error number `err`.
+std::string PathError(const std::string& path, int err);
+
 // Where writing a path lands: its last folder, held open, and the name in it.
 struct cWritePlace {
   cFd folder;               // an O_PATH descriptor

@@ -11,8 +11,6 @@
 
 namespace {
 
-std::string Describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
-
 bool AppendOnlyOrImmutable(const struct statx& st) {
   constexpr unsigned kFlags = STATX_ATTR_APPEND | STATX_ATTR_IMMUTABLE;
   return (st.stx_attributes & st.stx_attributes_mask & kFlags) != 0;
@@ -27,7 +25,7 @@ bool FolderTakesNewFile(const std::string& given, const cWritePlace& place,
                         const cReplaced* replaced, std::string* error) {
   struct stat st;
   if (fstat(place.folder.get(), &st) != 0) {
-    *error = Describe(given, errno);
+    *error = PathError(given, errno);
     return false;
   }
   if (faccessat(place.folder.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) {
@@ -69,7 +67,7 @@ bool MayReplace(const std::string& given, const cWritePlace& place, const cRepla
   // hold another file by now.
   if (faccessat(replaced.handle.get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) != 0) {
     *error =
-        errno == EROFS ? FolderRefused(given, place.folder_path, errno) : Describe(given, errno);
+        errno == EROFS ? FolderRefused(given, place.folder_path, errno) : PathError(given, errno);
     return false;
   }
   return true;
@@ -82,7 +80,7 @@ bool CheckPlace(const std::string& given, const cWritePlace& place, cReplaced* r
   const int folder = place.folder.get();
   if (const int err = FindReplaced(folder, place.name, replaced)) {
     if (err == ENOENT) return FolderTakesNewFile(given, place, nullptr, error);
-    *error = Describe(given, err);
+    *error = PathError(given, err);
     return false;
   }
   if (!MayReplace(given, place, *replaced, error) ||

@@ -14,8 +14,6 @@
 
 namespace {
 
-std::string Describe(const std::string& path, int err) { return path + ": " + std::strerror(err); }
-
 // What failed in making or landing the new file for `given` in `place`.
 // Only a refusal of the folder itself names the folder as the reason.
 std::string NewFileFailed(const std::string& given, const cWritePlace& place,
@@ -40,7 +38,7 @@ std::string NewFileFailed(const std::string& given, const cWritePlace& place,
     case cStep::kNone:
       break;
   }
-  return Describe(given, err);
+  return PathError(given, err);
 }
 
 // Makes a rename in `folder` durable. A folder that may not be opened for
@@ -78,20 +76,20 @@ bool cSaveTarget::Save(const std::function<bool(std::ostream&)>& write, std::str
     return false;
   }
   if (const int err = replaces ? GiveAccess(file.fd(), replaced) : 0) {
-    *error = Describe(path_, err);
+    *error = PathError(path_, err);
     return false;
   }
   int reason = 0;
   if (!WriteThrough(file.fd(), write, &reason)) {
-    *error = reason != 0 ? Describe(path_, reason) : path_ + ": write failed";
+    *error = reason != 0 ? PathError(path_, reason) : path_ + ": write failed";
     return false;
   }
   if (const int err = replaces ? GiveSetIdBits(file.fd(), replaced) : 0) {
-    *error = Describe(path_, err);
+    *error = PathError(path_, err);
     return false;
   }
   if (fsync(file.fd()) != 0) {
-    *error = Describe(path_, errno);
+    *error = PathError(path_, errno);
     return false;
   }
   if (!file.Land(place_.name)) {
@@ -99,7 +97,7 @@ bool cSaveTarget::Save(const std::function<bool(std::ostream&)>& write, std::str
     return false;
   }
   if (!SyncFolder(place_.folder.get())) {
-    *error = Describe(path_, errno);
+    *error = PathError(path_, errno);
     return false;
   }
   return true;

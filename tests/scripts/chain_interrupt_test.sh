@@ -54,13 +54,6 @@ finish() {
 }
 # shellcheck source=program_state.sh
 source "$src/tests/scripts/program_state.sh"
-# await FILE: waits until FILE exists; false when the chain ended first.
-await() {
-  until [ -e "$1" ]; do
-    if ended; then [ -e "$1" ]; return; fi
-    sleep 0.01
-  done
-}
 # The results in OUT_FOLDER: every name but the run folders, and the
 # checksum of each file (of run.log without the run folder's name).
 results() {

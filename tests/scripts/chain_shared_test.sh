@@ -50,15 +50,17 @@ as_user() {
   as=()
   [ "$1" = 0 ] || as=(setpriv --reuid="$1" --regid="$1" --groups=2000 --inh-caps=-all)
 }
-# chain UID ARGS...: runs the chain as user UID, with umask 002 (a team's);
-# sets code.
+# chain UID ARGS...: runs the chain as user UID, with umask 002 (a team's),
+# its standard input from the file `stdin` (or none); sets code.
 chain() {
   as_user "$1"
   shift
   code=0
   (umask 002 && BIN_DIR=${programs:-$bin} PATH=${hooks:+$hooks:}$PATH "${as[@]}" bash "$chain" "$@") \
-    </dev/null >"$work/stdout" 2>"$work/stderr" || code=$?
+    <"${stdin:-/dev/null}" >"$work/stdout" 2>"$work/stderr" || code=$?
 }
+# shellcheck source=fake_bin.sh
+source "$src/tests/scripts/fake_bin.sh"
 # snapshot FOLDER: every name in FOLDER and the checksum of each file.
 snapshot() { (cd "$1" && find . | sort && find . -type f -exec sha256sum {} + | sort -k2) 2>&1; }
 # results FOLDER: the three results in FOLDER.
@@ -204,13 +206,7 @@ link "$team_board/board/their-symbols.qmx" tagged.qmx 1002
 link "$team_board/alias" board 1002
 link "$team_board/board/own.net" board.net 1000
 link "$team_board/board/roots.net" board.net 0
-mkdir -m 0755 "$work/quick"
-ln -s "$bin/QM_NetImport" "$bin/QM_BomToUnits" "$bin/QM_ExtToUnits" "$work/quick/"
-for program in QM_ExtToCons QM_TraceGnd QM_TraceVcc QM_TraceSig QM_PathReduce \
-               QM_PowerEval QM_NetPages; do
-  printf '#!/bin/sh\nexit 0\n' >"$work/quick/$program"
-  chmod 755 "$work/quick/$program"
-done
+quick_bin "$work/quick" QM_NetImport QM_BomToUnits QM_ExtToUnits
 mkdir "$work/bob-out"
 chown 1000 "$work/bob-out"
 in_team=$team_board/board
@@ -240,10 +236,7 @@ the runner's own link|0||$work/bob-out own.net bom.csv DEMO tagged.qmx
 root's link|0||$work/bob-out roots.net bom.csv DEMO tagged.qmx
 END
 # /dev/stdin, a link in /proc, is read as the netlist.
-code=0
-(BIN_DIR=$work/quick setpriv --reuid=1000 --regid=1000 --groups=2000 --inh-caps=-all \
-  bash "$chain" "$work/bob-out" /dev/stdin bom.csv DEMO tagged.qmx) \
-  <board.net >"$work/stdout" 2>"$work/stderr" || code=$?
+stdin=board.net programs=$work/quick chain 1000 "$work/bob-out" /dev/stdin bom.csv DEMO tagged.qmx
 name="/dev/stdin as the netlist"
 [ $code = 0 ] || fail "exit $code: $(cat "$work/stderr")"
 grep -q ',CAT:MAKER,VAL:CUI Devices,' "$work/bob-out/project.qmp" || fail "no results"
@@ -264,8 +257,6 @@ until [ -e "$sync/done" ]; do sleep 0.01; done
 echo "\$made"
 EOF
 chmod 755 "$work/mktemp-hook/mktemp"
-# shellcheck source=fake_bin.sh
-source "$src/tests/scripts/fake_bin.sh"
 fake_bin "$work/program-hook" "echo - >'$sync/step.new' && mv '$sync/step.new' '$sync/step'
 until [ -e '$sync/done' ]; do sleep 0.01; done
 exec '$bin/QM_TraceSig' \"\$@\""

@@ -79,15 +79,7 @@ has_results() {
 }
 # shellcheck source=fake_bin.sh
 source "$src/tests/scripts/fake_bin.sh"
-# A programs' folder whose programs after QM_BomToUnits do nothing, for the
-# cases that need no more, to be quick.
-mkdir "$work/quick"
-ln -s "$bin/QM_NetImport" "$bin/QM_BomToUnits" "$work/quick/"
-for program in QM_ExtToUnits QM_ExtToCons QM_TraceGnd QM_TraceVcc QM_TraceSig QM_PathReduce \
-               QM_PowerEval QM_NetPages; do
-  printf '#!/bin/sh\nexit 0\n' >"$work/quick/$program"
-  chmod +x "$work/quick/$program"
-done
+quick_bin "$work/quick" QM_NetImport QM_BomToUnits
 # shellcheck source=program_state.sh
 source "$src/tests/scripts/program_state.sh"
 
@@ -415,7 +407,7 @@ start_run() {
   pids[$1]=$pid
 }
 start_run DEMO "$work/holding"
-until [ -e "$work/holding.started" ] || ended; do sleep 0.01; done
+await "$work/holding.started"
 start_run OTHER "$bin"
 until grep -qF "waiting for the other run" "$work/OTHER.stderr" || ended; do sleep 0.01; done
 touch "$work/go"
@@ -449,7 +441,7 @@ interrupted() {
   rm -f "$work/started" "$work/sent"
   BIN_DIR=$work/waiting bash "$chain" "$1" "${demo[@]}" >/dev/null 2>"$work/stderr" &
   pid=$!
-  until [ -e "$work/started" ] || ended; do sleep 0.01; done
+  await "$work/started"
   kill -TERM "$pid"
   touch "$work/sent"
   code=0
@@ -522,10 +514,10 @@ if command -v script >/dev/null; then
   printf -v command '%q ' env PATH="$work/slow-rm:$PATH" BIN_DIR="$work/quick" bash "$chain" "$out" "${demo[@]}"
   script -qefc "$command" "$work/terminal" </dev/null >/dev/null 2>&1 &
   pid=$!
-  until [ -e "$work/removing" ] || ! kill -0 "$pid" 2>/dev/null; do sleep 0.1; done
+  await "$work/removing"
   # The line comes after three seconds; a script that never shows it is
   # ended by the test's time limit.
-  until grep -q "still at it: 3 s" "$work/terminal" 2>/dev/null || ! kill -0 "$pid" 2>/dev/null; do
+  until grep -q "still at it: 3 s" "$work/terminal" 2>/dev/null || ended; do
     sleep 0.1
   done
   touch "$work/removed"

@@ -11,3 +11,21 @@ fake_bin() {
   printf '#!/bin/sh\n%s\n' "$2" >"$1/QM_TraceSig"
   chmod +x "$1/QM_TraceSig"
 }
+
+# quick_bin FOLDER REAL...: a programs' folder for BIN_DIR, for the cases
+# that need no more, to be quick: the programs named REAL are those of $bin,
+# the others do nothing.
+quick_bin() {
+  local folder=$1 program
+  shift
+  mkdir -m 0755 "$folder"
+  for program in "$bin"/QM_*; do
+    program=${program##*/}
+    if [[ " $* " == *" $program "* ]]; then
+      ln -s "$bin/$program" "$folder/"
+    else
+      printf '#!/bin/sh\nexit 0\n' >"$folder/$program"
+      chmod 755 "$folder/$program"
+    fi
+  done
+}

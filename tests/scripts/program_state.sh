@@ -19,3 +19,12 @@ all_stopped() {
     [[ ${s%% *} == [tTZX] ]] || return 1
   done
 }
+
+# await FILE: waits until FILE exists; false when the program ended without
+# making it.
+await() {
+  until [ -e "$1" ]; do
+    if ended; then [ -e "$1" ]; return; fi
+    sleep 0.01
+  done
+}

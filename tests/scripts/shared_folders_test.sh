@@ -26,19 +26,6 @@ gen=$bin/../bench/qm_gen_board
 # shellcheck source=other_users.sh
 . "$(dirname "$0")/other_users.sh"
 
-# as UID GROUPS COMMAND...: runs COMMAND as the user UID (group UID) with
-# the further groups GROUPS (comma-separated, or "-" for none); sets code,
-# and out/err to its standard output and error.
-as() {
-  local uid=$1 groups=$2
-  shift 2
-  local group_option=--clear-groups
-  [ "$groups" != - ] && group_option=--groups=$groups
-  code=0
-  setpriv --reuid="$uid" --regid="$uid" "$group_option" "$@" >out 2>err || code=$?
-  out=$(cat out) err=$(cat err)
-}
-
 # A board with paths, whose pages take a while: 2,000 pins, 200 paths.
 mkdir gen
 "$gen" --pins 2000 --paths 200 --out gen >/dev/null || { echo "qm_gen_board failed"; exit 1; }

@@ -22,16 +22,6 @@ gen=$bin/../bench/qm_gen_board
 
 alice=1001 bob=1002 carol=1003 team=2000
 
-# as UID COMMAND...: runs COMMAND as the user UID (group UID), a member of
-# the team; sets code, and out/err to its standard output and error.
-as() {
-  local uid=$1
-  shift
-  code=0
-  setpriv --reuid="$uid" --regid="$uid" --groups="$team" "$@" >out 2>err || code=$?
-  out=$(cat out) err=$(cat err)
-}
-
 # refused LINK: the reason why LINK, another user's link, is not followed.
 refused() {
   echo "the link $1 in the shared folder ${1%/*} belongs to another user ($(user_text $alice)): not followed"
@@ -42,7 +32,7 @@ mkdir -m 2770 team
 chown 0:$team team
 mkdir -m 0700 bob
 chown $bob:$bob bob
-as $bob sh -c 'umask 077 && printf "[>]KEY:SECRET-LINE,;\n" >bob/private.qmx &&
+as $bob $team sh -c 'umask 077 && printf "[>]KEY:SECRET-LINE,;\n" >bob/private.qmx &&
   printf "[>]KEY:OWN-LINE,;\n" >bob/own.qmx && printf "\n" >bob/p.qmp && cp bob/p.qmp bob/work.qmp &&
   mkdir bob/site && echo "Bob'"'"'s page" >bob/site/index.html && mkdir -m 2770 team/board &&
   cp bob/own.qmx team/board/pins.qmx'
@@ -53,10 +43,10 @@ mv gen/board.prj board.qmp
 rm -rf gen
 
 label="Alice's link in place of Bob's input"
-as $alice ln -sf "$work/bob/private.qmx" team/board/pins.qmx
+as $alice $team ln -sf "$work/bob/private.qmx" team/board/pins.qmx
 while IFS='|' read -r program reader; do
   label="Alice's link as Bob's input to $program"
-  as $bob "$bin/$program" bob/p.qmp bob/out.qmp team/board/pins.qmx "" "0 0 1 2 3 4"
+  as $bob $team "$bin/$program" bob/p.qmp bob/out.qmp team/board/pins.qmx "" "0 0 1 2 3 4"
   [ $code = 1 ] || fail "exit $code, not 1"
   want="$program st:
 [$reader] *** error  入力ファイル(team/board/pins.qmx)を開けません"
@@ -74,7 +64,7 @@ QM_BomToUnits|_PFile2UA
 EOF
 
 label="Alice's link as root's output project"
-as $alice ln -s "$work/bob/work.qmp" team/out.qmp
+as $alice $team ln -s "$work/bob/work.qmp" team/out.qmp
 code=0
 "$bin/QM_PathReduce" board.qmp team/out.qmp >out 2>err || code=$?
 [ $code = 1 ] || fail "exit $code, not 1"
@@ -86,7 +76,7 @@ want="cannot write project file team/out.qmp: $(refused team/out.qmp)"
 label="Alice's link as root's input project"
 printf '[PP_]ROOT-SECRET:x,;\n' >secret.qmp
 chmod 0600 secret.qmp
-as $alice ln -s "$work/secret.qmp" team/in.qmp
+as $alice $team ln -s "$work/secret.qmp" team/in.qmp
 code=0
 "$bin/QM_PathReduce" team/in.qmp root-out.qmp >out 2>err || code=$?
 [ $code = 1 ] || fail "exit $code, not 1"
@@ -95,7 +85,7 @@ want="cannot read project file team/in.qmp: $(refused team/in.qmp)"
 [ ! -e root-out.qmp ] || fail "root's output was written"
 
 label="Alice's link as root's pages folder"
-as $alice ln -s "$work/bob/site" team/out
+as $alice $team ln -s "$work/bob/site" team/out
 code=0
 "$bin/QM_NetPages" board.qmp np.qmp team/out/ >out 2>err || code=$?
 [ $code = 1 ] || fail "exit $code, not 1"
@@ -104,21 +94,23 @@ want="cannot write page files team/out/: $(refused team/out)"
 [ ! -e np.qmp ] || fail "QM_NetPages saved its project"
 [ "$(ls bob/site)" = index.html ] || fail "pages were written into Bob's folder"
 
-# followed LABEL UID COMMAND...: COMMAND run as UID reads Bob's own.qmx.
+# followed LABEL UID COMMAND...: COMMAND run as UID, a member of the team,
+# reads Bob's own.qmx.
 followed() {
   label=$1
-  shift
-  as "$@"
+  local uid=$2
+  shift 2
+  as "$uid" "$team" "$@"
   [ $code = 0 ] || fail "exit $code: $err"
   grep -q OWN-LINE out || fail "the input was not read: $out"
 }
-as $bob ln -s "$work/bob/own.qmx" team/board/bobs.qmx
+as $bob $team ln -s "$work/bob/own.qmx" team/board/bobs.qmx
 followed "Bob's own link" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp team/board/bobs.qmx
 ln -s "$work/bob/own.qmx" team/board/roots.qmx
 followed "root's link" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp team/board/roots.qmx
 mkdir -m 2770 carols
 chown $carol:$team carols
-as $carol ln -s "$work/bob/own.qmx" carols/pins.qmx
+as $carol $team ln -s "$work/bob/own.qmx" carols/pins.qmx
 followed "the folder owner's link" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp carols/pins.qmx
 followed "/dev/stdin" $bob "$bin/QM_ExtToUnits" bob/p.qmp bob/out.qmp /dev/stdin <bob/own.qmx
 label="/dev/stdin as the project"
@@ -134,7 +126,7 @@ if ! command -v setfacl >/dev/null || ! setfacl -m u:$alice:rwx acl 2>/dev/null;
   echo "team_links_test: ACL case skipped (no setfacl or no ACLs here)"
   exit $status
 fi
-as $alice ln -s "$work/bob/private.qmx" acl/pins.qmx
+as $alice $team ln -s "$work/bob/private.qmx" acl/pins.qmx
 code=0
 "$bin/QM_NetImport" board.qmp root-out.qmp acl/pins.qmx >out 2>err || code=$?
 [ $code = 1 ] || fail "exit $code, not 1"
