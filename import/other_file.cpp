@@ -58,7 +58,7 @@ std::string FileIdentity(const std::string& path) {
 
 // Whether the reader reads a file named `fn`: a library, or a file whose
 // name is more than an extension.
-bool IsReadName(const std::string& fn) {
+bool ReaderOpensFile(const std::string& fn) {
   const cPathParts parts = SplitPath(fn);
   return parts.ext == kLibraryExtension || !parts.name.empty();
 }
@@ -126,7 +126,7 @@ Status cOtherFile::LoadOtherFile(const std::string& fn, std::string_view heads, 
 
 Status cOtherFile::_EnterFile(const std::string& fn, std::vector<cOpenFile>& open,
                               std::ostream& out, std::ostream& err) {
-  if (!IsReadName(fn)) return Status::Ok();
+  if (!ReaderOpensFile(fn)) return Status::Ok();
   const bool library = SplitPath(fn).ext == kLibraryExtension;
   cOpenFile file{fn, FileIdentity(fn), "", 0};
   for (const cOpenFile& entered : open) {
@@ -174,5 +174,5 @@ Status LoadTaggedFile(cUnitArena& arena, const std::string& fn, std::string_view
 }
 
 Status CheckTaggedFileLinks(const std::string& fn) {
-  return IsReadName(fn) ? CheckInputLinks(kTableReader, fn) : Status::Ok();
+  return ReaderOpensFile(fn) ? CheckInputLinks(kTableReader, fn) : Status::Ok();
 }

@@ -30,14 +30,14 @@ class cPageFolder {
   static Status Open(const std::string& prefix, std::optional<cPageFolder>* folder);
 
   // The writer of the pages whose paths begin with the prefix: each page is
-  // written whole into the folder by ReplaceFileIn (save_target.h), which
+  // written whole into the folder by WritePageFile, which
   // refuses another user's page in a shared folder. It must not outlive
   // this folder.
   cPageWriter Writer() const;
 
  private:
   struct cFound {
-    std::optional<cWritePlace> place;
+    std::optional<cHeldPlace> place;
     int err = 0;  // why it was not found
   };
 
@@ -47,3 +47,13 @@ class cPageFolder {
   size_t name_start_;  // where the file name begins in a page's path
   cFound found_;
 };
+
+// Writes `bytes` whole as the page file `name` in the held folder `folder`,
+// replacing what is there (a file, a link, a FIFO: never written through or
+// opened), without syncing; but not another user's entry in a shared folder
+// (OthersFileRefusal in save_checks.h). The file gets what a new file in
+// that folder gets. True, or false with the reason (without a path) in
+// `*reason`, and then `name` is left as it was. Several threads may call it
+// at once.
+bool WritePageFile(const cHeldPlace& folder, const std::string& name, std::string_view bytes,
+                   std::string* reason);

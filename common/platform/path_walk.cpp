@@ -14,7 +14,7 @@
 
 #include "common/platform/user_name.h"
 
-std::string cWriteFailure::Text(const std::string& path) const {
+std::string cWalkFailure::Text(const std::string& path) const {
   return refusal.empty() ? PathError(path, err) : refusal;
 }
 
@@ -106,7 +106,7 @@ class cWalk {
  public:
   cWalk(const std::string& given, cWalkFor purpose) : given_(given), for_(purpose) {}
 
-  std::optional<cWritePlace> Run(cWriteFailure* failure) {
+  std::optional<cHeldPlace> Run(cWalkFailure* failure) {
     if (given_.empty() && for_ == cWalkFor::kRead) {
       Fail(ENOENT, failure);  // as the system's open() says
       return std::nullopt;
@@ -121,13 +121,13 @@ class cWalk {
       cPart part = std::move(stack_.back());
       stack_.pop_back();
       if (!Step(part, failure)) return std::nullopt;
-      if (done_) return cWritePlace{std::move(folder_), FolderOf(part.text), std::move(name_)};
+      if (done_) return cHeldPlace{std::move(folder_), FolderOf(part.text), std::move(name_)};
     }
     if (!folder_.ok()) {
       Fail(errno, failure);
       return std::nullopt;
     }
-    return cWritePlace{std::move(folder_), given_, "."};
+    return cHeldPlace{std::move(folder_), given_, "."};
   }
 
   // Why a link was refused, without the path; empty when none was.
@@ -138,7 +138,7 @@ class cWalk {
 
  private:
   // Walks one part; false with `*failure` set when the walk ends there.
-  bool Step(const cPart& part, cWriteFailure* failure) {
+  bool Step(const cPart& part, cWalkFailure* failure) {
     const bool last = for_ != cWalkFor::kWriteFolder && stack_.empty();
     cFd opened(openat(folder_.get(), part.name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st;
@@ -153,7 +153,7 @@ class cWalk {
     return true;
   }
 
-  bool Follow(const cPart& part, int link, const struct stat& st, cWriteFailure* failure) {
+  bool Follow(const cPart& part, int link, const struct stat& st, cWalkFailure* failure) {
     constexpr int kMaxLinks = 40;  // as the system's own path lookup
     if (++links_ > kMaxLinks) return Fail(ELOOP, failure);
     if (OnProc(folder_.get())) return IntoProc(part, failure);
@@ -174,7 +174,7 @@ class cWalk {
   // its own, or another one than the descriptor's (" (deleted)"). A write
   // through it is refused; a read leaves the rest of the path, this link
   // first, to the kernel, which follows such a link to the descriptor's file.
-  bool IntoProc(const cPart& part, cWriteFailure* failure) {
+  bool IntoProc(const cPart& part, cWalkFailure* failure) {
     if (for_ != cWalkFor::kRead) {
       reason_ = "an open descriptor's name, not a file of its own: name the file itself";
       return Refuse(failure);
@@ -191,12 +191,12 @@ class cWalk {
     return true;
   }
 
-  bool Refuse(cWriteFailure* failure) const {
+  bool Refuse(cWalkFailure* failure) const {
     failure->refusal = given_ + ": " + reason_;
     return false;
   }
 
-  static bool Fail(int err, cWriteFailure* failure) {
+  static bool Fail(int err, cWalkFailure* failure) {
     failure->err = err;
     return false;
   }
@@ -214,11 +214,11 @@ class cWalk {
 
 }  // namespace
 
-std::optional<cWritePlace> FindWritePlace(const std::string& path, cWriteFailure* failure) {
+std::optional<cHeldPlace> FindWritePlace(const std::string& path, cWalkFailure* failure) {
   return cWalk(path, cWalkFor::kWriteFile).Run(failure);
 }
 
-std::optional<cWritePlace> FindWriteFolder(const std::string& path, cWriteFailure* failure) {
+std::optional<cHeldPlace> FindWriteFolder(const std::string& path, cWalkFailure* failure) {
   return cWalk(path, cWalkFor::kWriteFolder).Run(failure);
 }
 
@@ -227,8 +227,8 @@ std::optional<cWritePlace> FindWriteFolder(const std::string& path, cWriteFailur
 // rest.
 int OpenToRead(const std::string& path, int flags, std::string* refusal) {
   cWalk walk(path, cWalkFor::kRead);
-  cWriteFailure failure;
-  const std::optional<cWritePlace> place = walk.Run(&failure);
+  cWalkFailure failure;
+  const std::optional<cHeldPlace> place = walk.Run(&failure);
   if (!place) {
     *refusal = walk.reason();
     errno = refusal->empty() ? failure.err : EACCES;
@@ -240,7 +240,7 @@ int OpenToRead(const std::string& path, int flags, std::string* refusal) {
 
 std::string ReadRefusal(const std::string& path) {
   cWalk walk(path, cWalkFor::kRead);
-  cWriteFailure failure;
+  cWalkFailure failure;
   walk.Run(&failure);
   return walk.reason();
 }

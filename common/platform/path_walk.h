@@ -21,9 +21,9 @@
 
 #include "common/platform/unique_fd.h"
 
-// Why a path cannot be written to: a rule refused it (`refusal`, the whole
+// Why the walk of a path failed, for a read or a write: a rule refused it (`refusal`, the whole
 // message, beginning with the path), or the system's error number.
-struct cWriteFailure {
+struct cWalkFailure {
   std::string refusal;
   int err = 0;
 
@@ -35,8 +35,8 @@ struct cWriteFailure {
 // system's text of the error number `err`.
 std::string PathError(const std::string& path, int err);
 
-// Where writing a path lands: its last folder, held open, and the name in it.
-struct cWritePlace {
+// Where a path leads: its last folder, held open, and the name in it.
+struct cHeldPlace {
   cFd folder;               // an O_PATH descriptor
   std::string folder_path;  // the folder as messages name it
   std::string name;         // "." when the path names the folder itself
@@ -46,11 +46,11 @@ struct cWritePlace {
 // that part's name, following links at the last part as well. Nothing, with
 // the reason in `*failure`, for a missing or unsearchable folder on the way,
 // a loop of links, or a link the rules refuse.
-std::optional<cWritePlace> FindWritePlace(const std::string& path, cWriteFailure* failure);
+std::optional<cHeldPlace> FindWritePlace(const std::string& path, cWalkFailure* failure);
 
 // Resolves `path`, all of whose parts are folders, by the same rules; the
 // place's name is ".".
-std::optional<cWritePlace> FindWriteFolder(const std::string& path, cWriteFailure* failure);
+std::optional<cHeldPlace> FindWriteFolder(const std::string& path, cWalkFailure* failure);
 
 // Opens `path` for reading (O_RDONLY | `flags`) by the rules above: -1 with
 // errno set when it cannot be, and, when a link on the path was refused,

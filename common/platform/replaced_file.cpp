@@ -108,7 +108,7 @@ int GiveAccess(int fd, const cReplaced& replaced) {
 
 // Another owner must not get a set-user-ID bit, nor another group a
 // set-group-ID bit: the file would then run as the saver.
-int GiveSetIdBits(int fd, const cReplaced& replaced) {
+int GiveSpecialModeBits(int fd, const cReplaced& replaced) {
   struct stat now;
   if (fstat(fd, &now) != 0) return errno;
   const mode_t old = replaced.st.stx_mode;

@@ -44,4 +44,4 @@ int GiveAccess(int fd, const cReplaced& replaced);
 // Gives the new file `fd`, after its last byte, the set-ID bits of
 // `replaced` that it may keep, and its sticky bit. Returns 0, or the
 // system's error number.
-int GiveSetIdBits(int fd, const cReplaced& replaced);
+int GiveSpecialModeBits(int fd, const cReplaced& replaced);

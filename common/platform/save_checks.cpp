@@ -21,8 +21,8 @@ bool AppendOnlyOrImmutable(const struct statx& st) {
 // in `*error`. A sticky folder lets only the file's owner, the folder's
 // owner or root rename over a file, and a shared one keeps others' files
 // from root as well.
-bool FolderTakesNewFile(const std::string& given, const cWritePlace& place,
-                        const cReplaced* replaced, std::string* error) {
+bool CheckFolderTakesNewFile(const std::string& given, const cHeldPlace& place,
+                             const cReplaced* replaced, std::string* error) {
   struct stat st;
   if (fstat(place.folder.get(), &st) != 0) {
     *error = PathError(given, errno);
@@ -49,7 +49,7 @@ bool FolderTakesNewFile(const std::string& given, const cWritePlace& place,
 
 // What the file `replaced`, found at the name, must be for a save to
 // replace it; false with the reason in `*error`.
-bool MayReplace(const std::string& given, const cWritePlace& place, const cReplaced& replaced,
+bool MayReplace(const std::string& given, const cHeldPlace& place, const cReplaced& replaced,
                 std::string* error) {
   // A device, FIFO, socket or folder there, also behind a link, stays what
   // it is; so does a file that the kernel would not let a rename replace.
@@ -75,16 +75,16 @@ bool MayReplace(const std::string& given, const cWritePlace& place, const cRepla
 
 }  // namespace
 
-bool CheckPlace(const std::string& given, const cWritePlace& place, cReplaced* replaced,
+bool CheckPlace(const std::string& given, const cHeldPlace& place, cReplaced* replaced,
                 std::string* error) {
   const int folder = place.folder.get();
   if (const int err = FindReplaced(folder, place.name, replaced)) {
-    if (err == ENOENT) return FolderTakesNewFile(given, place, nullptr, error);
+    if (err == ENOENT) return CheckFolderTakesNewFile(given, place, nullptr, error);
     *error = PathError(given, err);
     return false;
   }
   if (!MayReplace(given, place, *replaced, error) ||
-      !FolderTakesNewFile(given, place, replaced, error)) {
+      !CheckFolderTakesNewFile(given, place, replaced, error)) {
     return false;
   }
   const std::string unreadable = ReadWhatIsKept(folder, place.name, replaced);

@@ -18,7 +18,7 @@
 // readable. True with the file it would replace in `*replaced` (its handle
 // not open when there is none), or false with the message, beginning with
 // `given`, in `*error`.
-bool CheckPlace(const std::string& given, const cWritePlace& place, cReplaced* replaced,
+bool CheckPlace(const std::string& given, const cHeldPlace& place, cReplaced* replaced,
                 std::string* error);
 
 // Why the entry of the user `owner` in the held folder `folder`, named

@@ -16,7 +16,7 @@ namespace {
 
 // What failed in making or landing the new file for `given` in `place`.
 // Only a refusal of the folder itself names the folder as the reason.
-std::string NewFileFailed(const std::string& given, const cWritePlace& place,
+std::string NewFileFailed(const std::string& given, const cHeldPlace& place,
                           const cNewFile::cFailure& failure) {
   using cStep = cNewFile::cFailure::cStep;
   const int err = failure.err;
@@ -52,8 +52,8 @@ bool SyncFolder(int folder) {
 }  // namespace
 
 std::optional<cSaveTarget> cSaveTarget::Open(const std::string& path, std::string* error) {
-  cWriteFailure failure;
-  std::optional<cWritePlace> place = FindWritePlace(path, &failure);
+  cWalkFailure failure;
+  std::optional<cHeldPlace> place = FindWritePlace(path, &failure);
   if (!place) {
     *error = failure.Text(path);
     return std::nullopt;
@@ -84,7 +84,7 @@ bool cSaveTarget::Save(const std::function<bool(std::ostream&)>& write, std::str
     *error = reason != 0 ? PathError(path_, reason) : path_ + ": write failed";
     return false;
   }
-  if (const int err = replaces ? GiveSetIdBits(file.fd(), replaced) : 0) {
+  if (const int err = replaces ? GiveSpecialModeBits(file.fd(), replaced) : 0) {
     *error = PathError(path_, err);
     return false;
   }
@@ -101,19 +101,4 @@ bool cSaveTarget::Save(const std::function<bool(std::ostream&)>& write, std::str
     return false;
   }
   return true;
-}
-
-bool ReplaceFileIn(const cWritePlace& folder, const std::string& name, std::string_view bytes,
-                   std::string* reason) {
-  const int at = folder.folder.get();
-  struct stat st;
-  if (fstatat(at, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    *reason = OthersFileRefusal(at, folder.folder_path, st.st_uid);
-    if (!reason->empty()) return false;
-  }
-  cNewFile file(at, 0666);
-  int err = file.ok() ? WriteAllBytes(file.fd(), bytes) : errno;
-  if (err == 0 && !file.Land(name)) err = errno;
-  if (err != 0) *reason = std::strerror(err);
-  return err == 0;
 }

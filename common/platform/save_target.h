@@ -33,7 +33,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 
 #include "common/platform/new_file.h"
 #include "common/platform/path_walk.h"
@@ -63,20 +62,10 @@ class cSaveTarget {
   const std::string& path() const { return path_; }
 
  private:
-  cSaveTarget(std::string path, cWritePlace place, cFd replaced)
+  cSaveTarget(std::string path, cHeldPlace place, cFd replaced)
       : path_(std::move(path)), place_(std::move(place)), replaced_(std::move(replaced)) {}
 
   std::string path_;
-  cWritePlace place_;
+  cHeldPlace place_;
   cFd replaced_;
 };
-
-// Writes `bytes` whole as the file `name` in the held folder `folder`,
-// replacing what is there (a file, a link, a FIFO: never written through or
-// opened), without syncing; but not another user's entry in a shared folder
-// (OthersFileRefusal in save_checks.h). The file gets what a new file in
-// that folder gets. True, or false with the reason (without a path) in
-// `*reason`, and then `name` is left as it was. Several threads may call it
-// at once.
-bool ReplaceFileIn(const cWritePlace& folder, const std::string& name, std::string_view bytes,
-                   std::string* reason);

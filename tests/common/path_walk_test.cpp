@@ -50,7 +50,7 @@ std::string ReadText(const std::string& path) {
 
 // What the walk of a write to `path` gives: "found", or the refusal.
 std::string WriteText(const std::string& path) {
-  cWriteFailure failure;
+  cWalkFailure failure;
   return FindWritePlace(path, &failure) ? "found" : failure.Text(path);
 }
 

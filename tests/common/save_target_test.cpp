@@ -36,6 +36,7 @@
 
 #include "common/platform/fd_writer.h"
 #include "common/platform/unique_fd.h"
+#include "netpages/page_file.h"
 #include "tests/common/child_process.h"
 #include "tests/common/temp_folder.h"
 #include "tests/common/user_text.h"
@@ -76,12 +77,12 @@ std::string RunAsOrdinaryUser(const std::function<std::string()>& f) {
   return RunAsNobody(f);
 }
 
-// ReplaceFileIn on the folder `folder`: "" or the reason it failed.
+// WritePageFile on the folder `folder`: "" or the reason it failed.
 std::string Replace(const std::string& folder, const std::string& name, std::string_view bytes) {
-  const cWritePlace held{cFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), folder, "."};
+  const cHeldPlace held{cFd(open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)), folder, "."};
   if (!held.folder.ok()) return "no folder";
   std::string reason;
-  return ReplaceFileIn(held, name, bytes, &reason) ? "" : reason;
+  return WritePageFile(held, name, bytes, &reason) ? "" : reason;
 }
 
 // An ACL entry as the kernel stores it in the extended attribute: a tag
@@ -651,7 +652,7 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInsideThePathIsNotFollowed) {
                               " belongs to another user (" + UserText(1000) + "): not followed";
   EXPECT_EQ(check_error, file + because);
   EXPECT_EQ(save_error, file + because);
-  cWriteFailure failure;
+  cWalkFailure failure;
   EXPECT_FALSE(FindWriteFolder(link + "/site/", &failure));
   EXPECT_EQ(failure.refusal, link + "/site/" + because);
   EXPECT_EQ(ReadFile("root-only/project.qmp"), "root's");
