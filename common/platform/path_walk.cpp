@@ -414,8 +414,8 @@ std::string ReadRefusal(const std::string& path) {
 }
 
 std::optional<cFolderWalk> WalkFolderPath(const std::string& path, cMissingPart missing,
-                                          bool own_in_sticky, cWalkFailure* failure,
-                                          const cFolderWalk* from) {
+                                          const cFolderWalk* from, bool own_in_sticky,
+                                          cWalkFailure* failure) {
   const cAtMissing at_missing =
       missing == cMissingPart::kMake ? cAtMissing::kMake : cAtMissing::kStop;
   cWalker walker(path, cGoal::kFolder, at_missing, own_in_sticky);

@@ -141,7 +141,7 @@ enum class cMissingPart { kStop, kMake };
 // process put there meanwhile is judged by the rules, and a folder made
 // meanwhile by another is taken as it is, but listed as made only when it is
 // the process's user's). A missing part of a link's target fails
-// (kLinkToNothing: no folder is made at a link's target). With `from` set,
+// (kLinkToNothing: no folder is made at a link's target). With `from` not null,
 // the walk goes on in that place (an earlier kStop walk's result, with its
 // held state) with `from->rest`; `path` is then the whole path as given, and
 // place.folder_path is `path` once every part was entered. When
@@ -152,8 +152,8 @@ enum class cMissingPart { kStop, kMake };
 // `*failure`, on any failure; `failure->made` then holds the folders made so
 // far, outermost first, for RemoveMadeFolder.
 std::optional<cFolderWalk> WalkFolderPath(const std::string& path, cMissingPart missing,
-                                          bool own_in_sticky, cWalkFailure* failure,
-                                          const cFolderWalk* from = nullptr);
+                                          const cFolderWalk* from, bool own_in_sticky,
+                                          cWalkFailure* failure);
 
 // Removes the folder `made` when its name still holds that folder and it is
 // empty. False, with errno set, when it is not removed: ENOENT when the name
