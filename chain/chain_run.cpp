@@ -268,7 +268,7 @@ class cChainRun {
     if (code == 3 && RanOutOfMemory(name, tail)) {
       messages_.Say(name +
                     " ran out of memory; QM_MEMORY_LIMIT sets how much it may use, and the "
-                    "README (Your own board) says what makes a search grow");
+                    "README (Exit codes) says what makes a search outgrow it");
     }
     return Failed();
   }

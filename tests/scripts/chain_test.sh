@@ -204,7 +204,7 @@ netlist that gives no net|$bin|1|the netlist no-nets.net gave no net;$out was le
 OUT_FOLDER's name too long|$bin|2|the output folder $work/$long/out cannot be made: File name too long|$work/$long/out ${demo[*]}
 programs not built|$work/empty|2|programs are not built;cmake -S $src -B $src/build -DQM_BUILD_TESTS=OFF;cmake --build $src/build|$out ${demo[*]}
 failing program|$work/failing|1|QM_TraceSig failed with exit code 3;QM_TraceSig: the disk is full;$out was left as it was|$out ${demo[*]}
-program out of memory|$work/out-of-memory|1|QM_TraceSig failed with exit code 3;QM_TraceSig: out of memory: after finding 9 paths;chain.sh: QM_TraceSig ran out of memory; QM_MEMORY_LIMIT sets how much it may use, and the README (Your own board) says what makes a search grow;$out was left as it was|$out ${demo[*]}
+program out of memory|$work/out-of-memory|1|QM_TraceSig failed with exit code 3;QM_TraceSig: out of memory: after finding 9 paths;chain.sh: QM_TraceSig ran out of memory; QM_MEMORY_LIMIT sets how much it may use, and the README (Exit codes) says what makes a search outgrow it;$out was left as it was|$out ${demo[*]}
 OUT_FOLDER is a file|$bin|2|the output folder $work/afile exists and is not a folder|$work/afile ${demo[*]}
 OUT_FOLDER cannot be made|$bin|2|the output folder $work/afile/out cannot be made|$work/afile/out ${demo[*]}
 OUT_FOLDER a link to nothing|$bin|2|the output folder $work/dangling is a link to nothing|$work/dangling ${demo[*]}
