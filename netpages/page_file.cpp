@@ -15,8 +15,8 @@ Status cPageFolder::Open(const std::string& prefix, std::optional<cPageFolder>* 
   const std::string path = name_start == 0 ? "." : prefix.substr(0, name_start);
   cWalkFailure failure;
   cFound found{FindWriteFolder(path, &failure), failure.err};
-  if (!failure.refusal.empty()) {
-    return Status::Error(kExitInputError, "cannot write page files " + failure.refusal + "\n");
+  if (failure.refused()) {
+    return Status::Error(kExitInputError, "cannot write page files " + failure.Text(path) + "\n");
   }
   folder->emplace(cPageFolder(name_start, std::move(found)));
   return Status::Ok();

@@ -654,7 +654,7 @@ TEST_F(SaveTargetTest, AnotherUsersLinkInsideThePathIsNotFollowed) {
   EXPECT_EQ(save_error, file + because);
   cWalkFailure failure;
   EXPECT_FALSE(FindWriteFolder(link + "/site/", &failure));
-  EXPECT_EQ(failure.refusal, link + "/site/" + because);
+  EXPECT_EQ(failure.Text(link + "/site/"), link + "/site/" + because);
   EXPECT_EQ(ReadFile("root-only/project.qmp"), "root's");
   // The same link of root's own is followed.
   ASSERT_EQ(lchown(link.c_str(), 0, 0), 0);
