@@ -1,6 +1,10 @@
 #include "netpages/page_names.h"
 
-#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "common/keywords.h"
+#include "netpages/utf8_sequence.h"
 
 namespace {
 
@@ -10,6 +14,43 @@ constexpr std::string_view kUnsafeBytes = "/\\:*?\"<>|#% ";
 
 bool IsUnsafe(char c) {
   return static_cast<unsigned char>(c) < 0x20 || kUnsafeBytes.find(c) != std::string_view::npos;
+}
+
+struct cSafeKey {
+  std::string text;
+  bool escaped = false;  // holds an "_x" escape
+};
+
+void AppendEscape(char c, cSafeKey* safe) {
+  constexpr std::string_view kHex = "0123456789ABCDEF";
+  const auto byte = static_cast<unsigned char>(c);
+  safe->text += "_x";
+  safe->text += kHex[byte >> 4];
+  safe->text += kHex[byte & 0x0F];
+  safe->escaped = true;
+}
+
+// One pass over the key, a well-formed UTF-8 sequence at a time.
+cSafeKey MakeSafe(std::string_view key) {
+  cSafeKey safe;
+  safe.text.reserve(key.size());
+  while (!key.empty()) {
+    size_t length = Utf8SequenceLength(key);
+    if (key.starts_with(kw::PhDataDir)) {
+      safe.text += key[0];
+      AppendEscape(key[1], &safe);
+      length = 2;
+    } else if (length == 0) {
+      AppendEscape(key[0], &safe);
+      length = 1;
+    } else if (length == 1) {
+      safe.text += IsUnsafe(key[0]) ? '_' : key[0];
+    } else {
+      safe.text += key.substr(0, length);
+    }
+    key.remove_prefix(length);
+  }
+  return safe;
 }
 
 std::string PageName(std::string_view safe_key, int number) {
@@ -23,23 +64,37 @@ std::string PageName(std::string_view safe_key, int number) {
   return name;
 }
 
+// Hands out names by sanitized key. Each sanitized key remembers the number
+// it reached, so many nets of one name cost one try each.
+class cPageNames {
+ public:
+  std::string Next(const std::string& safe_key) {
+    int& number = next_number_.try_emplace(safe_key, 1).first->second;
+    for (;; ++number) {
+      std::string name = PageName(safe_key, number);
+      if (taken_.insert(name).second) return name;
+    }
+  }
+
+ private:
+  std::unordered_set<std::string> taken_;             // names handed out
+  std::unordered_map<std::string, int> next_number_;  // by sanitized key
+};
+
 }  // namespace
 
-std::string SanitizePageKey(std::string_view key) {
-  std::string safe(key);
-  for (char& c : safe) {
-    if (IsUnsafe(c)) c = '_';
-  }
-  return safe;
-}
+std::string SanitizePageKey(std::string_view key) { return MakeSafe(key).text; }
 
-// Each sanitized key remembers the number it reached, so many nets of one
-// name cost one try each.
-std::string cPageNames::Next(std::string_view key) {
-  const std::string safe = SanitizePageKey(key);
-  int& number = next_number_.try_emplace(safe, 1).first->second;
-  for (;; ++number) {
-    std::string name = PageName(safe, number);
-    if (taken_.insert(name).second) return name;
+std::vector<std::string> PageNamesOf(const std::vector<std::string_view>& keys) {
+  std::vector<cSafeKey> safe;
+  safe.reserve(keys.size());
+  for (std::string_view key : keys) safe.push_back(MakeSafe(key));
+  std::vector<std::string> names(keys.size());
+  cPageNames taken;
+  for (const bool escaped : {false, true}) {
+    for (size_t i = 0; i < safe.size(); ++i) {
+      if (safe[i].escaped == escaped) names[i] = taken.Next(safe[i].text);
+    }
   }
+  return names;
 }
