@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "common/keywords.h"
 #include "netpages/utf8_sequence.h"
@@ -30,26 +31,33 @@ void AppendEscape(char c, cSafeKey* safe) {
   safe->escaped = true;
 }
 
-// One pass over the key, a well-formed UTF-8 sequence at a time.
+// Appends the safe form of the piece that `key` begins with: the
+// placeholder, an ASCII byte, a well-formed UTF-8 sequence or a byte that
+// is none. Returns the piece's length in bytes.
+size_t AppendSafePiece(std::string_view key, cSafeKey* safe) {
+  const char c = key[0];
+  if (c == '(' && key.starts_with(kw::PhDataDir)) {
+    safe->text += c;
+    AppendEscape(key[1], safe);
+    return 2;
+  }
+  if (static_cast<unsigned char>(c) < 0x80) {
+    safe->text += IsUnsafe(c) ? '_' : c;
+    return 1;
+  }
+  const size_t length = Utf8SequenceLength(key);
+  if (length == 0) {
+    AppendEscape(c, safe);
+    return 1;
+  }
+  safe->text += key.substr(0, length);
+  return length;
+}
+
 cSafeKey MakeSafe(std::string_view key) {
   cSafeKey safe;
   safe.text.reserve(key.size());
-  while (!key.empty()) {
-    size_t length = Utf8SequenceLength(key);
-    if (key.starts_with(kw::PhDataDir)) {
-      safe.text += key[0];
-      AppendEscape(key[1], &safe);
-      length = 2;
-    } else if (length == 0) {
-      AppendEscape(key[0], &safe);
-      length = 1;
-    } else if (length == 1) {
-      safe.text += IsUnsafe(key[0]) ? '_' : key[0];
-    } else {
-      safe.text += key.substr(0, length);
-    }
-    key.remove_prefix(length);
-  }
+  while (!key.empty()) key.remove_prefix(AppendSafePiece(key, &safe));
   return safe;
 }
 
@@ -86,15 +94,17 @@ class cPageNames {
 std::string SanitizePageKey(std::string_view key) { return MakeSafe(key).text; }
 
 std::vector<std::string> PageNamesOf(const std::vector<std::string_view>& keys) {
-  std::vector<cSafeKey> safe;
-  safe.reserve(keys.size());
-  for (std::string_view key : keys) safe.push_back(MakeSafe(key));
   std::vector<std::string> names(keys.size());
   cPageNames taken;
-  for (const bool escaped : {false, true}) {
-    for (size_t i = 0; i < safe.size(); ++i) {
-      if (safe[i].escaped == escaped) names[i] = taken.Next(safe[i].text);
+  std::vector<std::pair<size_t, std::string>> escaped;  // named after the others
+  for (size_t i = 0; i < keys.size(); ++i) {
+    cSafeKey safe = MakeSafe(keys[i]);
+    if (safe.escaped) {
+      escaped.emplace_back(i, std::move(safe.text));
+    } else {
+      names[i] = taken.Next(safe.text);
     }
   }
+  for (const auto& [i, text] : escaped) names[i] = taken.Next(text);
   return names;
 }
