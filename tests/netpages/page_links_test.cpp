@@ -6,7 +6,6 @@
 
 #include <map>
 #include <mutex>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,9 +18,8 @@ namespace {
 
 constexpr std::string_view kFolder = "pages/";
 
-// The pages of `nets`, each joined to the next by a pin, with one path
-// through all of them so that every page's tree links to every net; by
-// file name.
+// The pages of `nets`, with one path through all of them (a pin between
+// each two) so that every page's tree links to every net; by file name.
 std::map<std::string, std::string> PagesOf(cTestUnits& units, const std::vector<cUnit*>& nets) {
   cUnitList all;
   cUnitList path;
@@ -46,6 +44,18 @@ std::map<std::string, std::string> PagesOf(cTestUnits& units, const std::vector<
   return pages;
 }
 
+// The targets of the links in `page` to net pages.
+std::set<std::string> NetPageLinks(const std::string& page) {
+  constexpr std::string_view kHref = "Href=\"";
+  std::set<std::string> targets;
+  for (size_t at = page.find(kHref); at != std::string::npos; at = page.find(kHref, at + 1)) {
+    const size_t begin = at + kHref.size();
+    std::string target = page.substr(begin, page.find('"', begin) - begin);
+    if (target.starts_with("EachDevice_")) targets.insert(std::move(target));
+  }
+  return targets;
+}
+
 TEST(PageLinksTest, EveryLinkToANetNamesItsPage) {
   const std::vector<std::string> keys{
       "B.V\xb5IN",         "B.V_xB5IN",   "B.\xe3\x81", "B.\xe3\x81\x82",     "B.($DATA_DIR)X",
@@ -59,16 +69,12 @@ TEST(PageLinksTest, EveryLinkToANetNamesItsPage) {
     SCOPED_TRACE(testing::PrintToString(net->GetData("KEY")));
     EXPECT_EQ(pages.count(net->GetData("Linked")), 1u);
   }
-  const std::regex net_link("Href=\"(EachDevice_[^\"]*)\"");
+  std::set<std::string> names;
+  for (const auto& [name, unused] : pages) names.insert(name);
   for (const auto& [name, page] : pages) {
     SCOPED_TRACE(testing::PrintToString(name));
-    std::set<std::string> targets;
-    for (std::sregex_iterator it(page.begin(), page.end(), net_link), end; it != end; ++it) {
-      targets.insert((*it)[1]);
-      EXPECT_TRUE(IsUtf8((*it)[1].str())) << (*it)[1];
-    }
-    std::set<std::string> names;
-    for (const auto& [other, unused] : pages) names.insert(other);
+    const std::set<std::string> targets = NetPageLinks(page);
+    for (const std::string& target : targets) EXPECT_TRUE(IsUtf8(target)) << target;
     EXPECT_EQ(targets, names);
   }
 }
