@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Proves the browser check on hand-made pages: the pages in fixture/good
+# Proves the browser check. The hand-made pages in fixture/good
 # (branching rows, tall symbols, end icons, a net name that holds markup)
 # pass, with a screenshot; the page in fixture/bad (its name not escaped, an
 # icon beside the folder, a missing icon) fails with one message per fault,
