@@ -1,6 +1,5 @@
 #include "chain/input_checks.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -41,11 +40,6 @@ std::vector<const cInfo*> RecordKeys(const cULList& records, size_t* merged) {
     }
   }
   return keys;
-}
-
-bool AnyKeyMeets(const std::vector<const cInfo*>& keys, const cBoardKeys& board) {
-  return std::any_of(keys.begin(), keys.end(),
-                     [&board](const cInfo* key) { return board.Meets(*key); });
 }
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -132,6 +126,6 @@ std::string TaggedFileSetNothing(const std::string& path, const std::string& sho
     return "the project " + project + " cannot be read to check what " + file + " set on the board";
   }
   const cBoardKeys board_keys(board.units);
-  if (AnyKeyMeets(keys, board_keys)) return "";
+  if (board_keys.MeetsAny(keys)) return "";
   return file + " set nothing on the board: " + KeysOffBoard(keys[0]->val, prefix, board_keys);
 }

@@ -441,6 +441,13 @@ TEST_F(SetNothingTest, KeysAreComparedAsTheMergeComparesThem) {
       {"a wildcard", "[>]<AST>KEY:B.U*,;X:1,;\n", ""},
       {"a wildcard without a start", "[>]<AST>KEY:*.U1.1,;X:1,;\n", ""},
       {"a wildcard that meets none", "[>]<AST>KEY:*.U2,;X:1,;\n", OffBoard("*.U2")},
+      {"a wildcard with a middle piece", "[>]<AST>KEY:B*U1*.1,;X:1,;\n", ""},
+      {"a wildcard whose end alone meets", "[>]<AST>KEY:*X*.1,;X:1,;\n", OffBoard("*X*.1")},
+      {"a wildcard whose start alone meets", "[>]<AST>KEY:B.U1*X,;X:1,;\n", OffBoard("B.U1*X")},
+      {"wildcards that recur",
+       "[>]<AST>KEY:*X,;X:1,;\n[>]<AST>KEY:*X,;X:2,;\n"
+       "[>]<AST>KEY:*NET,;X:1,;\n",
+       ""},
       {"a pattern that may run on", "[>]<NAST>KEY:B.U,;X:1,;\n", ""},
       {"a pattern of single characters", "[>]<NAST>KEY:B.U**,;X:1,;\n", ""},
       {"a pattern that meets none", "[>]<NAST>KEY:B.X*,;X:1,;\n", OffBoard("B.X*")},
