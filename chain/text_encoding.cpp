@@ -3,38 +3,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/utf8_sequence.h"
+
 namespace {
 
 constexpr size_t kShownBytes = 120;
-
-bool Continues(std::string_view text, size_t at, unsigned char low = 0x80,
-               unsigned char high = 0xBF) {
-  if (at >= text.size()) return false;
-  const auto byte = static_cast<unsigned char>(text[at]);
-  return byte >= low && byte <= high;
-}
-
-// The length of the well-formed UTF-8 sequence at `at` (RFC 3629's table of
-// well-formed byte sequences), or 0 when none begins there.
-size_t SequenceLength(std::string_view text, size_t at) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) return 1;
-  if (lead < 0xC2) return 0;
-  if (lead < 0xE0) return Continues(text, at + 1) ? 2 : 0;
-  if (lead < 0xF0) {
-    const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-    const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-    return Continues(text, at + 1, low, high) && Continues(text, at + 2) ? 3 : 0;
-  }
-  if (lead < 0xF5) {
-    const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-    const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-    return Continues(text, at + 1, low, high) && Continues(text, at + 2) && Continues(text, at + 3)
-               ? 4
-               : 0;
-  }
-  return 0;
-}
 
 std::string HexByte(char byte) {
   char text[5];
@@ -111,7 +84,7 @@ bool BeginsAsUtf16(std::string_view bytes) {
 
 size_t FirstNonUtf8(std::string_view text) {
   for (size_t at = 0; at < text.size();) {
-    const size_t length = SequenceLength(text, at);
+    const size_t length = Utf8SequenceLength(text.substr(at));
     if (length == 0) return at;
     at += length;
   }
@@ -122,7 +95,7 @@ std::string ShownLine(std::string_view line) {
   std::string shown;
   size_t at = 0;
   while (at < line.size() && at < kShownBytes) {
-    const size_t length = SequenceLength(line, at);
+    const size_t length = Utf8SequenceLength(line.substr(at));
     if (length == 0 || IsControl(line[at])) {
       shown += HexByte(line[at++]);
       continue;

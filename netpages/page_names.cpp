@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "common/keywords.h"
-#include "netpages/utf8_sequence.h"
+#include "common/utf8_sequence.h"
 
 namespace {
 

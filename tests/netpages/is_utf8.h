@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "netpages/utf8_sequence.h"
+#include "common/utf8_sequence.h"
 
 inline bool IsUtf8(std::string_view text) {
   while (!text.empty()) {

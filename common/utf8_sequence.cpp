@@ -1,4 +1,4 @@
-#include "netpages/utf8_sequence.h"
+#include "common/utf8_sequence.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #pragma once
-// Where a text stops being UTF-8: the page file names escape every byte
+// Where a text stops being UTF-8. The page file names escape every byte
 // that is not part of a well-formed UTF-8 sequence, since the pages declare
-// UTF-8 and a browser reads such a byte as U+FFFD.
+// UTF-8 and a browser reads such a byte as U+FFFD; the chain refuses input
+// files that hold such bytes.
 
 #include <cstddef>
 #include <string_view>
