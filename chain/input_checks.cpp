@@ -1,95 +1,131 @@
 #include "chain/input_checks.h"
 
-#include <algorithm>
-#include <array>
-#include <cctype>
+#include <cstdlib>
+#include <optional>
+#include <ostream>
 
+#include "chain/board_keys.h"
+#include "chain/table_layout.h"
+#include "chain/text_encoding.h"
+#include "common/keywords.h"
+#include "common/platform/path_split.h"
+#include "common/project.h"
+#include "common/project_file.h"
+#include "common/unit_arena.h"
+#include "import/library_file.h"
+#include "import/other_file.h"
 #include "import/part_file.h"
 
 namespace {
 
-constexpr std::array<const char*, 5> kColumns = {"Ref", "Value", "Model", "Maker", "Imp"};
+constexpr std::string_view kNetsMarker = "$NETS";
 
-// The fields of the table's first line, split as QM_BomToUnits splits a
-// line: quoted commas kept, then at "," or, in a line without ",", at ";".
-std::vector<std::string> HeaderFields(std::string_view bytes) {
-  if (bytes.substr(0, 3) == "\xef\xbb\xbf") bytes.remove_prefix(3);
-  std::string_view line = bytes.substr(0, bytes.find('\n'));
-  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-  const std::string prepared = DblQuart2Slash(line);
-  const char separator = prepared.find(',') != std::string::npos ? ',' : ';';
-  std::vector<std::string> fields;
-  if (prepared.find(separator) == std::string::npos) return fields;
-  for (size_t start = 0;;) {
-    const size_t end = prepared.find(separator, start);
-    fields.push_back(prepared.substr(start, end - start));
-    if (end == std::string::npos) return fields;
-    start = end + 1;
+void AddEncodingFault(const std::string& shown, std::string_view text, bool scrambled,
+                      std::vector<cInputFault>* faults) {
+  if (std::optional<cInputFault> fault = EncodingFault(shown, text, scrambled)) {
+    faults->push_back(std::move(*fault));
   }
 }
 
-// `field` without the blanks and tabs around it, in lower case.
-std::string Name(std::string field) {
-  const size_t first = field.find_first_not_of(" \t");
-  if (first == std::string::npos) return "";
-  field = field.substr(first, field.find_last_not_of(" \t") - first + 1);
-  for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return field;
-}
-
-std::string Listed(const std::vector<std::string>& words) {
-  std::string list = words.front();
-  for (size_t i = 1; i < words.size(); ++i) {
-    list += (i + 1 == words.size() ? " and " : ", ") + words[i];
+// The "KEY" fields of the key items of the records that QM_ExtToUnits
+// merges: those with a key item and a data item.
+std::vector<const cInfo*> RecordKeys(const cULList& records, size_t* merged) {
+  std::vector<const cInfo*> keys;
+  *merged = 0;
+  for (const cUnitList& record : records) {
+    if (record.size() < 2) continue;
+    ++*merged;
+    for (const cInfo& field : record[0]->entries()) {
+      if (field.cat == kw::KEY) keys.push_back(&field);
+    }
   }
-  return list;
+  return keys;
 }
 
-std::string Lower(const char* word) { return Name(word); }
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+// Why keys such as `key` meet no unit of the board, and what to check.
+std::string KeysOffBoard(const std::string& key, const std::string& prefix,
+                         const cBoardKeys& board) {
+  const std::string example =
+      board.FirstKey().empty() ? "" : " (such as " + Quoted(board.FirstKey()) + ")";
+  const std::string told =
+      "none of its keys, such as " + Quoted(key) + ", is on the board, whose keys";
+  if (prefix.empty()) {
+    return told + " begin with the netlist's path, since the key prefix is empty" + example +
+           ": give the chain the key prefix that the file's keys begin with";
+  }
+  return told + " begin with the key prefix " + Quoted(prefix) + example +
+         ": check that the file's keys begin with " + Quoted(prefix + ".");
+}
 
 }  // namespace
 
-std::vector<cInputFault> NetlistFaults(const std::string&, std::string_view bytes) {
-  if (bytes.find("$NETS") != std::string_view::npos) return {};
-  return {{"holds no \"$NETS\", the marker before its nets: is it a netlist?", {}}};
+std::vector<cInputFault> NetlistFaults(const std::string& shown, std::string_view bytes) {
+  std::vector<cInputFault> faults;
+  if (!BeginsAsUtf16(bytes) && bytes.find(kNetsMarker) == std::string_view::npos) {
+    faults.push_back({"holds no \"$NETS\", the marker before its nets: is it a netlist?", {}});
+  }
+  AddEncodingFault(shown, bytes, false, &faults);
+  return faults;
 }
 
-std::vector<cInputFault> TableFaults(const std::string&, std::string_view bytes,
+std::vector<cInputFault> TableFaults(const std::string& shown, std::string_view bytes,
                                      std::string* numbers) {
-  const std::vector<std::string> fields = HeaderFields(bytes);
-  std::array<int, kColumns.size()> column;
-  column.fill(-1);
-  std::vector<std::string> twice;
-  for (size_t i = 0; i < fields.size(); ++i) {
-    for (size_t c = 0; c < kColumns.size(); ++c) {
-      if (Name(fields[i]) != Lower(kColumns[c])) continue;
-      if (column[c] < 0) {
-        column[c] = static_cast<int>(i);
-      } else if (std::find(twice.begin(), twice.end(), kColumns[c]) == twice.end()) {
-        twice.push_back(kColumns[c]);
-      }
-    }
+  std::vector<cInputFault> faults;
+  std::optional<cTableHeader> header;
+  if (!BeginsAsUtf16(bytes)) {
+    const std::vector<std::string_view> lines = TableLines(bytes);
+    cInputFault fault;
+    header = ReadTableHeader(lines.empty() ? std::string_view() : lines[0], &fault);
+    if (!header) faults.push_back(std::move(fault));
+    std::optional<cInputFault> misread = header ? MisreadLines(lines, *header) : std::nullopt;
+    if (misread) faults.push_back(std::move(*misread));
   }
-  std::vector<std::string> lacking;
-  for (size_t c = 0; c < kColumns.size(); ++c) {
-    if (column[c] < 0) lacking.push_back(kColumns[c]);
-  }
-  if (lacking.empty() && twice.empty()) {
-    *numbers = "1";
-    for (const int c : column) *numbers += " " + std::to_string(c);
-    return {};
-  }
-  const std::string what =
-      lacking.empty() ? "names " + Listed(twice) + " twice" : "lacks " + Listed(lacking);
-  return {{what + " in its first line: the table must begin with a header that names its columns "
-                  "Ref, Value, Model, Maker and Imp, each once, in any order and case, as "
-                  "\"Ref,Value,Model,Maker,Imp\" does",
-           {}}};
+  AddEncodingFault(shown, bytes, false, &faults);
+  *numbers = faults.empty() ? BomNumbers(*header) : "";
+  return faults;
 }
 
-std::vector<cInputFault> TaggedFileFaults(const std::string&, std::string_view) { return {}; }
+std::vector<cInputFault> TaggedFileFaults(const std::string& shown, std::string_view bytes) {
+  std::vector<cInputFault> faults;
+  if (SplitPath(shown).ext != kLibraryExtension) {
+    AddEncodingFault(shown, bytes, false, &faults);
+    return faults;
+  }
+  std::string phrase;
+  const Status status = LibraryPassPhrase(std::getenv(kLibraryPassPhraseVariable), &phrase);
+  if (!status.ok()) {
+    const std::string& why = status.err();
+    faults.push_back({"cannot be unscrambled: " + why.substr(0, why.find('\n')), {}});
+    return faults;
+  }
+  AddEncodingFault(shown, Buf2Enc(bytes, phrase), true, &faults);
+  return faults;
+}
 
-std::string TaggedFileSetNothing(const std::string&, const std::string&, const std::string&,
-                                 const std::string&) {
-  return "";
+std::string TaggedFileSetNothing(const std::string& path, const std::string& shown,
+                                 const std::string& prefix, const std::string& project) {
+  const std::string file = "the tagged file " + shown;
+  std::ostream discarded(nullptr);
+  cUnitArena arena;
+  std::optional<cOtherFile> reader;
+  if (!LoadTaggedFile(arena, path, kw::TagUnitRecord, discarded, discarded, &reader).ok()) {
+    return file + " cannot be read again to check that it set something on the board";
+  }
+  size_t merged = 0;
+  const std::vector<const cInfo*> keys = RecordKeys(reader->unitRecords, &merged);
+  if (merged == 0) {
+    return file +
+           " set nothing on the board: it holds no \"[>]\" record, the lines that"
+           " QM_ExtToUnits reads: is it a tagged file?";
+  }
+  if (keys.empty()) return "";
+  cProject board;
+  if (!cPrjCtrl::Load_PrjFile(board, project, discarded).ok()) {
+    return "the project " + project + " cannot be read to check what " + file + " set on the board";
+  }
+  const cBoardKeys board_keys(board.units);
+  if (board_keys.MeetsAny(keys)) return "";
+  return file + " set nothing on the board: " + KeysOffBoard(keys[0]->val, prefix, board_keys);
 }

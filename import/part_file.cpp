@@ -25,21 +25,14 @@ bool IsDecimalInt(std::string_view piece) {
 // The reference, value, model, maker and flag cells of one row.
 using Cells = std::array<std::string, 5>;
 
-void TakeCell(const cBomColumns& cols, int column, std::string_view cell, Cells* cells) {
+Cells TakeCells(const std::vector<std::string_view>& fields, const cBomColumns& cols) {
   const std::array<int, 5> wanted = {cols.nref, cols.nval, cols.nmodel, cols.nmaker, cols.nimp};
-  for (size_t f = 0; f < wanted.size(); ++f) {
-    if (wanted[f] == column) (*cells)[f] = cell;
-  }
-}
-
-Cells SplitCells(std::string_view v, char separator, const cBomColumns& cols) {
   Cells cells;
-  int column = 0;
-  for (size_t sep; (sep = v.find(separator)) != std::string_view::npos; ++column) {
-    TakeCell(cols, column, v.substr(0, sep), &cells);
-    v.remove_prefix(sep + 1);
+  for (size_t f = 0; f < wanted.size(); ++f) {
+    if (wanted[f] >= 0 && static_cast<size_t>(wanted[f]) < fields.size()) {
+      cells[f] = fields[static_cast<size_t>(wanted[f])];
+    }
   }
-  TakeCell(cols, column, v, &cells);
   return cells;
 }
 
@@ -68,7 +61,7 @@ Status cPartFile::PFile2UA(cUnitArena& arena, cULList* list, const std::string& 
 
 void cPartFile::_PFile2UA(const cBomColumns& cols, std::string_view text, const std::string& path,
                           const std::string& prefix, cUnitArena& arena, cULList* list) {
-  const std::vector<std::string_view> lines = SplitTextLines(SkipByteOrderMark(text));
+  const std::vector<std::string_view> lines = TableLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
     if (static_cast<long long>(i) < cols.start_gyo) continue;
     _MakePart(DblQuart2Slash(lines[i]), cols, path, prefix, arena, list);
@@ -77,12 +70,9 @@ void cPartFile::_PFile2UA(const cBomColumns& cols, std::string_view text, const 
 
 int cPartFile::_MakePart(std::string_view v, const cBomColumns& cols, const std::string& path,
                          const std::string& prefix, cUnitArena& arena, cULList* list) {
-  char separator = ',';
-  if (v.find(',') == std::string_view::npos) {
-    if (v.find(';') == std::string_view::npos) return -1;
-    separator = ';';
-  }
-  const Cells cells = SplitCells(v, separator, cols);
+  const std::optional<cTableRow> row = SplitTableRow(v);
+  if (!row) return -1;
+  const Cells cells = TakeCells(row->fields, cols);
   cUnit* key = arena.New();
   key->SetData(kw::KEY, StoredValue(prefix.empty() ? path : prefix) + "." + cells[0]);
   cUnit* data = arena.New();
@@ -95,6 +85,24 @@ int cPartFile::_MakePart(std::string_view v, const cBomColumns& cols, const std:
   pair.Add(data);
   list->AddList(std::move(pair));
   return 0;
+}
+
+std::vector<std::string_view> TableLines(std::string_view text) {
+  return SplitTextLines(SkipByteOrderMark(text));
+}
+
+std::optional<cTableRow> SplitTableRow(std::string_view prepared) {
+  cTableRow row;
+  if (prepared.find(',') == std::string_view::npos) {
+    if (prepared.find(';') == std::string_view::npos) return std::nullopt;
+    row.separator = ';';
+  }
+  for (size_t sep; (sep = prepared.find(row.separator)) != std::string_view::npos;) {
+    row.fields.push_back(prepared.substr(0, sep));
+    prepared.remove_prefix(sep + 1);
+  }
+  row.fields.push_back(prepared);
+  return row;
 }
 
 std::string DblQuart2Slash(std::string_view tmp) {

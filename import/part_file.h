@@ -6,15 +6,16 @@
 // is the prefix given, or the table's path when that is empty, its commas
 // stored as the byte 0x02 as the netlist reader stores them.
 //
-// The table is read as text lines, after a byte-order mark at its start.
-// Lines before the first data line are skipped. In each line double quotes
-// protect commas (see DblQuart2Slash); fields are then separated by "," or,
-// in a line without ",", by ";"; a line with neither is ignored. Cells are
+// The table is read as text lines (TableLines). Lines before the first
+// data line are skipped. In each line double quotes protect commas (see
+// DblQuart2Slash); fields are then separated by "," or, in a line without
+// ",", by ";" (SplitTableRow); a line with neither is ignored. Cells are
 // taken as they stand.
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/status.h"
 #include "common/ul_list.h"
@@ -56,6 +57,23 @@ class cPartFile {
   static int _MakePart(std::string_view v, const cBomColumns& cols, const std::string& path,
                        const std::string& prefix, cUnitArena& arena, cULList* list);
 };
+
+// The lines of a table's text as the reader takes them: after a byte-order
+// mark at its start, cut at line feeds, a carriage return before a line
+// feed dropped (SplitTextLines). The views point into `text`.
+std::vector<std::string_view> TableLines(std::string_view text);
+
+// One line of a table split into its fields.
+struct cTableRow {
+  char separator = ',';                  // the byte the line was split at
+  std::vector<std::string_view> fields;  // in line order, views into the line
+};
+
+// The fields of `prepared`, a line after DblQuart2Slash, as the reader
+// splits it: at every ",", or, in a line without ",", at every ";" (so the
+// separator is chosen line by line). Nothing for a line with neither, which
+// the reader ignores. A line of n separators gives n + 1 fields.
+std::optional<cTableRow> SplitTableRow(std::string_view prepared);
 
 // `tmp` with each pair of double quotes removed and every comma between
 // them replaced by the byte 0x02. A quote without partner leaves the rest

@@ -19,22 +19,35 @@ struct cNetPage {
   std::string file_name;
 };
 
+// The nets of `units`, in list order.
+std::vector<cUnit*> NetsOf(const cUnitList& units) {
+  std::vector<cUnit*> nets;
+  for (cUnit* u : units) {
+    if (u->GetData(kw::TYPE) == kw::Net) nets.push_back(u);
+  }
+  return nets;
+}
+
 // Gives every net its configurations and "Linked", in list order, and
 // returns the nets with their page file names.
 std::vector<cNetPage> PrepareNets(const cUnitList& units) {
   const std::string status = Make_CF_OB_STATUS();
   const std::string detail = Make_CF_OB_DETAIL();
   const std::string pinlist = Make_CF_OB_PINLIST();
-  cPageNames names;
+  const std::vector<cUnit*> net_units = NetsOf(units);
+  std::vector<std::string_view> keys;
+  keys.reserve(net_units.size());
+  for (const cUnit* u : net_units) keys.push_back(u->GetData(kw::KEY));
+  std::vector<std::string> names = PageNamesOf(keys);
   std::vector<cNetPage> nets;
-  for (cUnit* u : units) {
-    if (u->GetData(kw::TYPE) != kw::Net) continue;
-    std::string file_name = names.Next(u->GetData(kw::KEY));
+  nets.reserve(net_units.size());
+  for (size_t i = 0; i < net_units.size(); ++i) {
+    cUnit* u = net_units[i];
     u->SetData(kw::CF_OB_STATUS, status);
     u->SetData(kw::CF_OB_DETAIL, detail);
     u->SetData(kw::CF_OB_PINLIST, pinlist);
-    u->SetData(kw::Linked, file_name);
-    nets.push_back(cNetPage{u, std::move(file_name)});
+    u->SetData(kw::Linked, names[i]);
+    nets.push_back(cNetPage{u, std::move(names[i])});
   }
   return nets;
 }

@@ -6,6 +6,10 @@
 // file inside the folder. Optionally saves a screenshot of the page with
 // the largest tree.
 //
+// Pages are loaded by their file names' bytes, and links are followed to the
+// bytes they name (byte_paths.js): a name that is not UTF-8 loads, but a link
+// to it in a page read as UTF-8 leads nowhere, as in a browser.
+//
 //   node check_pages.js PAGES_FOLDER [SCREENSHOT.png]
 //
 // One line per page on standard output ("ok ..."), one line per problem on
@@ -15,8 +19,8 @@
 
 const fs = require('fs');
 const path = require('path');
-const {fileURLToPath, pathToFileURL} = require('url');
 const {chromium} = require('playwright-core');
+const {bytesOf, shown, urlOfFile, fileOfUrl} = require('./byte_paths');
 const {inspectPage} = require('./inspect_page');
 
 const CHROMIUM = process.env.QM_CHROMIUM || '/usr/bin/chromium';
@@ -32,18 +36,20 @@ const CHROMIUM_FLAGS = [
 ];
 
 // Where a reference of a page leads: a file inside the folder, or a problem.
+// Paths are byte strings.
 function resolveReference(folder, ref, url) {
-  if (!url.startsWith('file:')) return {problem: `"${ref}" points outside the folder (${url})`};
-  const file = fileURLToPath(url);
+  const file = fileOfUrl(url);
+  if (file === null) return {problem: `"${ref}" points outside the folder (${url})`};
   const relative = path.relative(folder, file);
   if (relative.startsWith('..') || path.isAbsolute(relative)) {
-    return {problem: `"${ref}" points outside the folder (${relative})`};
+    return {problem: `"${ref}" points outside the folder (${shown(relative)})`};
   }
-  if (!fs.existsSync(file)) return {problem: `"${ref}" is missing (${relative})`};
-  if (path.relative(folder, fs.realpathSync(file)).startsWith('..')) {
-    return {problem: `"${ref}" leads outside the folder through a link (${relative})`};
+  if (!fs.existsSync(bytesOf(file))) return {problem: `"${ref}" is missing (${shown(relative)})`};
+  const real = fs.realpathSync(bytesOf(file), {encoding: 'buffer'}).toString('latin1');
+  if (path.relative(folder, real).startsWith('..')) {
+    return {problem: `"${ref}" leads outside the folder through a link (${shown(relative)})`};
   }
-  return {file, relative};
+  return {file, relative: shown(relative)};
 }
 
 // A size that an icon's name gives: "A_net_ue_sita_40x25.bmp" is 40 x 25.
@@ -90,7 +96,7 @@ async function checkPage(page, folder, name) {
   };
   page.on('request', onRequest);
   try {
-    await page.goto(pathToFileURL(path.join(folder, name)).href, {waitUntil: 'load'});
+    await page.goto(urlOfFile(path.join(folder, name)), {waitUntil: 'load'});
     const facts = await page.evaluate(inspectPage);
     const problems = [...facts.problems, ...checkResources(folder, facts)];
     for (const url of network) problems.push(`asks the network for ${url}`);
@@ -106,19 +112,21 @@ function report(result) {
   if (result.problems.length === 0) {
     const {title, counts} = result.facts;
     console.log(
-        `ok   ${result.name}: "${title}", table rows ${counts.tables.join('+')}, ` +
+        `ok   ${shown(result.name)}: "${title}", table rows ${counts.tables.join('+')}, ` +
         `${counts.rows} tree rows, ${counts.sideLinks} side menu links`);
   }
-  for (const problem of result.problems) console.error(`FAIL ${result.name}: ${problem}`);
+  for (const problem of result.problems) {
+    console.error(`FAIL ${shown(result.name)}: ${problem}`);
+  }
 }
 
 async function screenshot(page, folder, results, file) {
-  const shown = results.filter((r) => r.facts);
-  if (shown.length === 0) return;
-  const largest = shown.reduce((a, b) => (b.facts.counts.rows > a.facts.counts.rows ? b : a));
-  await page.goto(pathToFileURL(path.join(folder, largest.name)).href, {waitUntil: 'load'});
+  const loaded = results.filter((r) => r.facts);
+  if (loaded.length === 0) return;
+  const largest = loaded.reduce((a, b) => (b.facts.counts.rows > a.facts.counts.rows ? b : a));
+  await page.goto(urlOfFile(path.join(folder, largest.name)), {waitUntil: 'load'});
   await page.screenshot({path: file, fullPage: true});
-  console.log(`screenshot of ${largest.name}: ${file}`);
+  console.log(`screenshot of ${shown(largest.name)}: ${file}`);
 }
 
 async function main(argv) {
@@ -130,8 +138,11 @@ async function main(argv) {
     console.error(`FAIL ${argv[0]}: no such folder`);
     return 1;
   }
-  const folder = fs.realpathSync(argv[0]);
-  const names = fs.readdirSync(folder).filter((n) => n.endsWith('.html')).sort();
+  const folder = fs.realpathSync(argv[0], {encoding: 'buffer'}).toString('latin1');
+  const names = fs.readdirSync(bytesOf(folder), {encoding: 'buffer'})
+                    .map((name) => name.toString('latin1'))
+                    .filter((name) => name.endsWith('.html'))
+                    .sort();
   if (names.length === 0) {
     console.error(`FAIL ${argv[0]}: holds no pages`);
     return 1;
@@ -142,9 +153,19 @@ async function main(argv) {
   }
   const browser = await chromium.launch({executablePath: CHROMIUM, args: CHROMIUM_FLAGS});
   try {
-    const page = await browser.newPage({viewport: {width: 1280, height: 900}});
+    const newPage = () => browser.newPage({viewport: {width: 1280, height: 900}});
+    let page = await newPage();
     const results = [];
-    for (const name of names) results.push(await checkPage(page, folder, name));
+    for (const name of names) {
+      const result = await checkPage(page, folder, name);
+      results.push(result);
+      if (!result.facts) {
+        // The tab is left on an error page, whose navigation would cut into
+        // the next page's load: the next page gets a new tab.
+        await page.close();
+        page = await newPage();
+      }
+    }
     results.forEach(report);
     if (argv[1]) await screenshot(page, folder, results, argv[1]);
     const failed = results.filter((r) => r.problems.length > 0).length;

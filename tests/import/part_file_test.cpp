@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/unit_arena.h"
 #include "tests/import/record_text.h"
@@ -32,6 +35,40 @@ TEST(DblQuart2SlashTest, QuotesProtectCommas) {
     SCOPED_TRACE(c.line);
     EXPECT_EQ(DblQuart2Slash(c.line), c.want);
   }
+}
+
+// The one splitter of table lines, which the chain's check of a table's
+// header and lines uses too.
+TEST(SplitTableRowTest, TheSeparatorIsChosenLineByLine) {
+  struct Case {
+    std::string prepared;
+    std::optional<char> separator;  // nothing: the line is ignored
+    std::vector<std::string_view> fields;
+  } cases[] = {
+      {"R1,10k,X", ',', {"R1", "10k", "X"}},
+      {"R2;4.7k", ';', {"R2", "4.7k"}},
+      {"R9;a,b", ',', {"R9;a", "b"}},
+      {",", ',', {"", ""}},
+      {";x;", ';', {"", "x", ""}},
+      {"J2;HDR 1x5\x02 2.54mm;1", ';', {"J2", "HDR 1x5\x02 2.54mm", "1"}},
+      {"R3 10k", std::nullopt, {}},
+      {"", std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.prepared);
+    const std::optional<cTableRow> row = SplitTableRow(c.prepared);
+    ASSERT_EQ(row.has_value(), c.separator.has_value());
+    if (!row) continue;
+    EXPECT_EQ(row->separator, *c.separator);
+    EXPECT_EQ(row->fields, c.fields);
+  }
+}
+
+TEST(TableLinesTest, TextLinesAfterTheMark) {
+  EXPECT_EQ(TableLines("\xEF\xBB\xBF"
+                       "a\r\nb\n\nc\r"),
+            (std::vector<std::string_view>{"a", "b", "", "c\r"}));
+  EXPECT_EQ(TableLines("a\xEF\xBB\xBF\n"), (std::vector<std::string_view>{"a\xEF\xBB\xBF"}));
 }
 
 TEST(ReadColumnsTest, SixDecimalIntegers) {

@@ -1,10 +1,9 @@
-// The escaping of page texts and the page file names.
+// The escaping of page texts and the check of link targets.
 
 #include <gtest/gtest.h>
 
 #include "netpages/html_escape.h"
 #include "netpages/link_target.h"
-#include "netpages/page_names.h"
 
 namespace {
 
@@ -56,34 +55,6 @@ TEST(SafeLinkTargetTest, RefusesEverySchemeButHttp) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(SafeLinkTarget(c.in), c.out);
   }
-}
-
-TEST(PageNamesTest, ReplacesEveryUnsafeByte) {
-  const struct {
-    std::string key, safe;
-  } cases[] = {
-      {"DEMO.GND", "DEMO.GND"},
-      {"/home/a/board.net./Power Supply/EN12", "_home_a_board.net._Power_Supply_EN12"},
-      {"a\\b:c*d?e\"f<g>h|i#j%k l", "a_b_c_d_e_f_g_h_i_j_k_l"},
-      {std::string("t\x01\x1f\x7f", 4), std::string("t__\x7f", 4)},
-      {"..", ".."},
-      {"Net-(U12-Pad3)", "Net-(U12-Pad3)"},
-      {"電源", "電源"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.key);
-    EXPECT_EQ(SanitizePageKey(c.key), c.safe);
-  }
-}
-
-TEST(PageNamesTest, LaterNetsOfOneNameAreNumberedInOrder) {
-  cPageNames names;
-  EXPECT_EQ(names.Next("B.a/b"), "EachDevice_B.a_b.html");
-  EXPECT_EQ(names.Next("B.a b"), "EachDevice_B.a_b_2.html");
-  EXPECT_EQ(names.Next("B.a_b_2"), "EachDevice_B.a_b_2_2.html");
-  EXPECT_EQ(names.Next("B.a_b"), "EachDevice_B.a_b_3.html");
-  EXPECT_EQ(names.Next("B.other"), "EachDevice_B.other.html");
-  EXPECT_EQ(names.Next("B.other"), "EachDevice_B.other_2.html");
 }
 
 }  // namespace

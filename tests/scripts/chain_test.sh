@@ -467,17 +467,20 @@ else
   echo "chain_test: not root, or user 65534 cannot run the programs; the other user's cases are not tried"
 fi
 
-# Two runs into one folder at once, with different key prefixes, so that
-# their results differ. The second comes while the first holds the lock
-# (whose QM_TraceSig goes on once the second has said that it waits, or has
-# ended), waits for it and says so once.
+# Two runs into one folder at once, with different key prefixes (and the
+# tagged file's keys of each), so that their results differ. The second
+# comes while the first holds the lock (whose QM_TraceSig goes on once the
+# second has said that it waits, or has ended), waits for it and says so
+# once.
 fake_bin "$work/holding" "touch '$work/holding.started'; until [ -e '$work/go' ]; do sleep 0.01; done
 exec '$bin/QM_TraceSig' \"\$@\""
 both=$work/both
+sed 's/DEMO\./OTHER./g' pins.qmx >"$work/OTHER.qmx"
+cp pins.qmx "$work/DEMO.qmx"
 declare -A pids
 # start_run PREFIX BIN_DIR: starts a run into both; sets pid.
 start_run() {
-  BIN_DIR=$2 bash "$chain" "$both" board.net bom.csv "$1" pins.qmx \
+  BIN_DIR=$2 bash "$chain" "$both" board.net bom.csv "$1" "$work/$1.qmx" \
     </dev/null >/dev/null 2>"$work/$1.stderr" &
   pid=$!
   pids[$1]=$pid
