@@ -6,10 +6,12 @@
 # columns in another order, case or separator gives the same project.
 # "--help" prints the usage on standard output. A wrong input name, the
 # netlist and the table swapped, a table whose header lacks a column or
-# names one twice, a netlist that gives no net, programs that are not
-# built, a program that fails (or runs out of memory), an OUT_FOLDER that
-# cannot take the results (or is a link to nothing, or is on a read-only
-# file system), old results that are not the chain's (a user's file in the
+# names one twice or has a line split otherwise, a netlist that gives no
+# net, a tagged file that sets nothing on the board or is UTF-16, programs
+# that are not built, a program that fails (or runs out of memory), an
+# OUT_FOLDER that cannot take the results (or is a link to nothing, or is
+# on a read-only file system), old results that are not the chain's (a
+# user's file in the
 # pages, a log of the user's, a folder named project.qmp, a read-only
 # project), an option after the operands, a full disk (from the start, for
 # the run's folder, or once a program has filled it), a replace that fails
@@ -165,6 +167,7 @@ grep -q "^usage: chain.sh \[--cons CONNECTION_FILE\]" "$work/stdout" || fail "--
 # Exit 2 means that nothing ran; a failed run keeps its folder inside
 # OUT_FOLDER, where the message says.
 mkdir "$work/empty"
+fixtures=$src/tests/chain/fixtures
 printf 'Ref,Value,Model,Maker\nR1,10k,RC0603,Yageo\n' >no-imp.csv
 printf 'Ref,Value,Model,Maker,Imp,REF\nR1,10k,RC0603,Yageo,1,R2\n' >ref-twice.csv
 # shellcheck disable=SC2016 # the netlist's markers
@@ -201,6 +204,9 @@ netlist and table swapped|$bin|2|the netlist bom.csv holds no "\$NETS";the bill 
 table without the column Imp|$bin|2|the bill of materials no-imp.csv lacks Imp in its first line;names its columns Ref, Value, Model, Maker and Imp;"Ref,Value,Model,Maker,Imp"|$out board.net no-imp.csv DEMO pins.qmx
 table naming a column twice|$bin|2|the bill of materials ref-twice.csv names Ref twice in its first line|$out board.net ref-twice.csv DEMO pins.qmx
 netlist that gives no net|$bin|1|the netlist no-nets.net gave no net;$out was left as it was|$out no-nets.net bom.csv DEMO pins.qmx
+tagged file that sets nothing|$bin|1|chain.sh: the tagged file pins.qmx set nothing on the board;the key prefix "demo";$out was left as it was|$out board.net bom.csv demo pins.qmx
+tagged file in UTF-16|$bin|2|chain.sh: the tagged file $fixtures/pins-utf16le.qmx is UTF-16;  iconv -f UTF-16 -t UTF-8 $fixtures/pins-utf16le.qmx >|$out board.net bom.csv DEMO $fixtures/pins-utf16le.qmx
+table with a line split otherwise|$bin|2|has a line that QM_BomToUnits splits otherwise than its header: line 3;  line 3: J2;SWD header|$out board.net $fixtures/bom-semicolon-comma.csv DEMO pins.qmx
 OUT_FOLDER's name too long|$bin|2|the output folder $work/$long/out cannot be made: File name too long|$work/$long/out ${demo[*]}
 programs not built|$work/empty|2|programs are not built;cmake -S $src -B $src/build -DQM_BUILD_TESTS=OFF;cmake --build $src/build|$out ${demo[*]}
 failing program|$work/failing|1|QM_TraceSig failed with exit code 3;QM_TraceSig: the disk is full;$out was left as it was|$out ${demo[*]}
