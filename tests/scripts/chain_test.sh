@@ -9,19 +9,18 @@
 # names one twice or has a line split otherwise, a netlist that gives no
 # net, a tagged file that sets nothing on the board or is UTF-16, programs
 # that are not built, a program that fails (or runs out of memory), an
-# OUT_FOLDER that cannot take the results (or is a link to nothing, or is
-# on a read-only file system), old results that are not the chain's (a
-# user's file in the
-# pages, a log of the user's, a folder named project.qmp, a read-only
-# project), an option after the operands, a full disk (from the start, for
-# the run's folder, or once a program has filled it), a replace that fails
-# half way and an interrupt leave the results of the run before as they
-# were, with a message that says why. A project's mode and ACL stay what
-# they were. Operands are used as given, two runs into one folder wait for
-# each other, a process that a program leaves behind holds no lock, a user
-# who may write OUT_FOLDER but not its parent gets the results there, and
-# old results that cannot all be removed leave the new ones in place, the
-# reasons going into the log. An interrupt removes the folders made for
+# OUT_FOLDER that cannot take the results (or is a link to nothing, or is on
+# a read-only file system), old results that are not the chain's (a user's
+# file in the pages, a log of the user's, a folder named project.qmp, a
+# read-only project), an option after the operands, a full disk (from the
+# start, for the run's folder, or once a program has filled it), a replace
+# that fails half way and an interrupt leave the results of the run before
+# as they were, with a message that says why. A project's mode and ACL stay
+# what they were. Operands are used as given, two runs into one folder wait
+# for each other, a process that a program leaves behind holds no lock, a
+# user who may write OUT_FOLDER but not its parent gets the results there,
+# and old results that cannot all be removed leave the new ones in place,
+# the reasons going into the log. An interrupt removes the folders made for
 # OUT_FOLDER and, while the page assets are drawn, shows no Python
 # traceback. The README's example of the public boards says to set
 # BOARDS_DIR. (Signals to the whole process group are those of
