@@ -5,8 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
 #include <string>
 
 #include "tests/common/temp_folder.h"
@@ -44,7 +45,11 @@ TEST_F(RunFolderTest, MakesAPrivateFolderOfANewNameAndRemovesItWhole) {
   cRunFolderFailure failure;
   std::optional<cRunFolder> run = cRunFolder::Make(out.get(), &failure);
   ASSERT_TRUE(run);
-  EXPECT_TRUE(std::regex_match(run->name(), std::regex(R"(\.chain-[A-Za-z0-9]{6})")));
+  const std::string& name = run->name();
+  EXPECT_TRUE(name.size() == 13 && name.starts_with(".chain-") &&
+              std::all_of(name.begin() + 7, name.end(),
+                          [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      << name;
   struct stat st;
   ASSERT_EQ(fstat(run->fd(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u);
