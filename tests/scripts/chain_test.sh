@@ -545,11 +545,23 @@ interrupted "$work/fresh/sub"
 grep -qxF "chain.sh: interrupted by SIGTERM; $work/fresh/sub was not made (the folders made for it were removed)" \
   "$work/stderr" || fail "interrupt into a new folder: it says $(cat "$work/stderr")"
 
-# Ctrl-C while the page assets are drawn (an icon that sends SIGINT to the
-# process group): the script ends by it, and says so in its own words only.
-# (The programs after QM_BomToUnits do nothing here, to be quick.)
+# What the page assets' script writes on standard error goes into the log
+# after its own line, not onto the terminal (a Python traceback of a Ctrl-C
+# during its start among it). (The programs after QM_BomToUnits do nothing
+# here, to be quick.)
 mkdir -p "$work/copy/examples"
 cp -R "$src/examples/chain.sh" "$src/examples/netpages" "$work/copy/examples/"
+cp "$work/copy/examples/netpages/icons.py" "$work/icons.py"
+echo 'import sys; sys.stderr.write("Traceback of the page assets\n")' >>"$work/copy/examples/netpages/icons.py"
+BIN_DIR=$work/quick bash "$work/copy/examples/chain.sh" "$work/assets" "${demo[@]}" \
+  </dev/null >/dev/null 2>"$work/stderr"
+! grep -q "Traceback" "$work/stderr" || fail "page assets: their standard error is shown: $(cat "$work/stderr")"
+grep -A1 -x "== add_page_assets.py pages/" "$work/assets/run.log" | grep -qx "Traceback of the page assets" ||
+  fail "page assets: their standard error is not in the log: $(tail -n 3 "$work/assets/run.log")"
+cp "$work/icons.py" "$work/copy/examples/netpages/icons.py"
+
+# Ctrl-C while the page assets are drawn (an icon that sends SIGINT to the
+# process group): the chain ends by it, and says so in its own words only.
 cat >>"$work/copy/examples/netpages/icons.py" <<'PY'
 
 import os as _os
