@@ -165,29 +165,31 @@ END
 [ ! -e out ] || fail "a link in /proc: a folder was made where the script runs"
 
 # Another user's OUT_FOLDER in a sticky folder that everyone may write is
-# refused, however open it is; one of the runner's or of the sticky folder's
-# owner takes the results.
+# refused, however open it is, and so is a new one below it; one of the
+# runner's or of the sticky folder's owner takes the results.
 mkdir -m 0777 "$work/tmp/theirs" "$work/tmp1001/owners"
 mkdir "$work/tmp/own"
 chown 1002 "$work/tmp/theirs"
 chown 1001 "$work/tmp1001/owners"
 chown 1000 "$work/tmp/own"
-while IFS='|' read -r name runner out expected_code; do
-  before=$(snapshot "$out")
+# The case, the runner, OUT_FOLDER, the exit code and the folder refused.
+while IFS='|' read -r name runner out expected_code theirs; do
+  before=$(snapshot "$theirs")
   chain "$runner" "$out" "${demo[@]}"
   [ "$code" = "$expected_code" ] || fail "exit $code, not $expected_code: $(cat "$work/stderr")"
   if [ "$expected_code" = 2 ]; then
-    grep -qxF "chain.sh: the output folder $out: the folder $out in the shared sticky folder ${out%/*} belongs to another user ($(user_text 1002)): only a folder of this user's or of that folder's owner is used there" \
+    grep -qxF "chain.sh: the output folder $out: the folder $theirs in the shared sticky folder ${theirs%/*} belongs to another user ($(user_text 1002)): only a folder of this user's or of that folder's owner is used there" \
       "$work/stderr" || fail "it says $(cat "$work/stderr")"
-    [ "$(snapshot "$out")" = "$before" ] || fail "something was written into $out"
+    [ "$(snapshot "$theirs")" = "$before" ] || fail "something was written into $theirs"
   else
     has_results "$out"
   fi
 done <<END
-another user's folder in a sticky folder, for root|0|$work/tmp/theirs|2
-another user's folder in a sticky folder, for a user|1000|$work/tmp/theirs|2
-the sticky folder owner's folder|1000|$work/tmp1001/owners|0
-the runner's own folder in a sticky folder|1000|$work/tmp/own|0
+another user's folder in a sticky folder, for root|0|$work/tmp/theirs|2|$work/tmp/theirs
+another user's folder in a sticky folder, for a user|1000|$work/tmp/theirs|2|$work/tmp/theirs
+a new folder in another user's folder in a sticky folder, for root|0|$work/tmp/theirs/new/out|2|$work/tmp/theirs
+the sticky folder owner's folder|1000|$work/tmp1001/owners|0|
+the runner's own folder in a sticky folder|1000|$work/tmp/own|0|
 END
 
 # Links on the input files' paths. A team's folder (root's, group 2000, not
