@@ -57,9 +57,9 @@ std::vector<std::string> MissingPrograms(const cChainPlaces& places) {
     if (Runnable(places.bin + "/" + program)) continue;
     const std::string& checkout = places.checkout;
     return {"the programs are not built: no " + std::string(program) + " in " + places.bin,
-            "  build them with: cmake -S " + checkout + " -B " + checkout +
+            "build them with: cmake -S " + checkout + " -B " + checkout +
                 "/build -DQM_BUILD_TESTS=OFF && cmake --build " + checkout + "/build -j4",
-            "  or set BIN_DIR to the folder that holds them"};
+            "or set BIN_DIR to the folder that holds them"};
   }
   return {};
 }

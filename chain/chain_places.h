@@ -23,7 +23,7 @@ inline constexpr const char* kChainPrograms[] = {
 // environment gives them.
 cChainPlaces FindChainPlaces(const std::string& start);
 
-// The lines that say how to get the programs when one of them is missing
-// from `places.bin` (no regular file that this user may run); none when all
-// are there.
+// The message that says how to get the programs when one of them is
+// missing from `places.bin` (no regular file that this user may run): its
+// first line and the lines after it; none when all are there.
 std::vector<std::string> MissingPrograms(const cChainPlaces& places);

@@ -216,6 +216,15 @@ OUT_FOLDER a link to nothing|$bin|2|the output folder $work/dangling is a link t
 option after the operands|$bin|2|--cons comes after OUT_FOLDER: options come first;usage: chain.sh|$out ${demo[*]} --cons extra-cons.qmx
 EOF
 [ "$(cat "$work/afile")" = "my file" ] || fail "OUT_FOLDER is a file: the file was changed"
+
+# The chain is there, a program is not: the chain says how to build them.
+mkdir "$work/chain-only"
+ln -s "$bin/qm-chain" "$work/chain-only/"
+chain "$work/chain-only" "$out" "${demo[@]}"
+[ $code = 2 ] || fail "a program missing: exit $code, not 2"
+[ "$(cat "$work/stderr")" = "chain.sh: the programs are not built: no QM_NetImport in $work/chain-only
+  build them with: cmake -S $src -B $src/build -DQM_BUILD_TESTS=OFF && cmake --build $src/build -j4
+  or set BIN_DIR to the folder that holds them" ] || fail "a program missing: it says $(cat "$work/stderr")"
 [ ! -e "$work/nowhere" ] || fail "OUT_FOLDER a link to nothing: its target was made"
 
 # The programs do not get the lock's descriptor: a process that one of them
