@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
 #include <fstream>
@@ -249,9 +250,14 @@ class SwappedFolderTest : public SaveTargetTest {
 // alice/b/victim.conf. Whichever of the two the save reached, the file it
 // replaced keeps its own owner: root's file there never becomes user 1000's.
 TEST_F(SwappedFolderTest, ASwappedFolderNeverGivesAwayRootsFile) {
+  const pid_t parent = getpid();
   const pid_t swapper = fork();
   if (swapper == 0) {
-    if (!BecomeUser(1000, 1000)) _exit(1);
+    // It ends with the test, however the test ends (set after the switch,
+    // which clears it).
+    if (!BecomeUser(1000, 1000) || prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) {
+      _exit(1);
+    }
     for (;;) Swap();
   }
   int given_away = 0;
