@@ -188,7 +188,11 @@ class cWalker {
 
   bool LookupFailed(const cPart& part, int err) {
     if (err == ENOENT) return Missing(part);
-    if (err == EACCES) return Fail(cKind::kCannotEnter, entered_.back().text, err);
+    if (err == EACCES) {  // the folder may not be searched: a part follows it
+      Fail(cKind::kCannotEnter, entered_.back().text, err);
+      failure_.at_end = false;
+      return false;
+    }
     const bool makes = goal_ == cGoal::kFolder && missing_ != cAtMissing::kFail;
     if (err == ENAMETOOLONG && makes && part.link < 0) {
       return Fail(cKind::kCannotMake, part.text, err);  // no such name exists
@@ -414,8 +418,8 @@ std::string ReadRefusal(const std::string& path) {
 }
 
 std::optional<cFolderWalk> WalkFolderPath(const std::string& path, cMissingPart missing,
-                                          bool own_in_sticky, cWalkFailure* failure,
-                                          const cFolderWalk* from) {
+                                          const cFolderWalk* from, bool own_in_sticky,
+                                          cWalkFailure* failure) {
   const cAtMissing at_missing =
       missing == cMissingPart::kMake ? cAtMissing::kMake : cAtMissing::kStop;
   cWalker walker(path, cGoal::kFolder, at_missing, own_in_sticky);

@@ -59,7 +59,8 @@ struct cMadeFolder {
 };
 
 // Why the walk of a path failed. Every failure has the system's error
-// number that tells it in `err`; a refusal also has its reason.
+// number that tells it in `err`; a refusal (kEmptyPath, kRefusedLink,
+// kDescriptorName, kOthersFolder) also has its reason.
 struct cWalkFailure {
   enum class cKind {
     kSystem,          // a system call on `part` failed (`err`)
@@ -76,10 +77,10 @@ struct cWalkFailure {
   };
   cKind kind = cKind::kSystem;
   int err = 0;
-  std::string part;               // the part concerned, as messages name it
-  bool at_end = false;            // `part` is the path's last (a link: its target is the last)
-  uid_t owner = 0;                // the owner of the refused link or folder
-  std::string reason;             // for a refusal: why, without the given path
+  std::string part;     // the part concerned, as messages name it
+  bool at_end = false;  // nothing of the path follows `part` (the link, for kLinkToNothing)
+  uid_t owner = 0;      // the owner of the refused link or folder
+  std::string reason;   // for a refusal: why, without the given path
   std::vector<cMadeFolder> made;  // WalkFolderPath's folders made before the failure
 
   bool refused() const { return !reason.empty(); }
@@ -141,7 +142,7 @@ enum class cMissingPart { kStop, kMake };
 // process put there meanwhile is judged by the rules, and a folder made
 // meanwhile by another is taken as it is, but listed as made only when it is
 // the process's user's). A missing part of a link's target fails
-// (kLinkToNothing: no folder is made at a link's target). With `from` set,
+// (kLinkToNothing: no folder is made at a link's target). With `from` not null,
 // the walk goes on in that place (an earlier kStop walk's result, with its
 // held state) with `from->rest`; `path` is then the whole path as given, and
 // place.folder_path is `path` once every part was entered. When
@@ -152,8 +153,8 @@ enum class cMissingPart { kStop, kMake };
 // `*failure`, on any failure; `failure->made` then holds the folders made so
 // far, outermost first, for RemoveMadeFolder.
 std::optional<cFolderWalk> WalkFolderPath(const std::string& path, cMissingPart missing,
-                                          bool own_in_sticky, cWalkFailure* failure,
-                                          const cFolderWalk* from = nullptr);
+                                          const cFolderWalk* from, bool own_in_sticky,
+                                          cWalkFailure* failure);
 
 // Removes the folder `made` when its name still holds that folder and it is
 // empty. False, with errno set, when it is not removed: ENOENT when the name
