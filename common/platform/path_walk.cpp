@@ -188,7 +188,11 @@ class cWalker {
 
   bool LookupFailed(const cPart& part, int err) {
     if (err == ENOENT) return Missing(part);
-    if (err == EACCES) return Fail(cKind::kCannotEnter, entered_.back().text, err);
+    if (err == EACCES) {  // the folder may not be searched: a part follows it
+      Fail(cKind::kCannotEnter, entered_.back().text, err);
+      failure_.at_end = false;
+      return false;
+    }
     const bool makes = goal_ == cGoal::kFolder && missing_ != cAtMissing::kFail;
     if (err == ENAMETOOLONG && makes && part.link < 0) {
       return Fail(cKind::kCannotMake, part.text, err);  // no such name exists

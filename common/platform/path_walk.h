@@ -59,7 +59,8 @@ struct cMadeFolder {
 };
 
 // Why the walk of a path failed. Every failure has the system's error
-// number that tells it in `err`; a refusal also has its reason.
+// number that tells it in `err`; a refusal (kEmptyPath, kRefusedLink,
+// kDescriptorName, kOthersFolder) also has its reason.
 struct cWalkFailure {
   enum class cKind {
     kSystem,          // a system call on `part` failed (`err`)
@@ -76,10 +77,10 @@ struct cWalkFailure {
   };
   cKind kind = cKind::kSystem;
   int err = 0;
-  std::string part;               // the part concerned, as messages name it
-  bool at_end = false;            // `part` is the path's last (a link: its target is the last)
-  uid_t owner = 0;                // the owner of the refused link or folder
-  std::string reason;             // for a refusal: why, without the given path
+  std::string part;     // the part concerned, as messages name it
+  bool at_end = false;  // nothing of the path follows `part` (the link, for kLinkToNothing)
+  uid_t owner = 0;      // the owner of the refused link or folder
+  std::string reason;   // for a refusal: why, without the given path
   std::vector<cMadeFolder> made;  // WalkFolderPath's folders made before the failure
 
   bool refused() const { return !reason.empty(); }

@@ -76,13 +76,14 @@ bool MayReplace(const std::string& given, const cHeldPlace& place, const cReplac
 }  // namespace
 
 bool CheckPlace(const std::string& given, const cHeldPlace& place, cReplaced* replaced,
-                std::string* error) {
+                std::string* error, const std::function<void()>& after_look) {
   const int folder = place.folder.get();
   if (const int err = FindReplaced(folder, place.name, replaced)) {
     if (err == ENOENT) return CheckFolderTakesNewFile(given, place, nullptr, error);
     *error = PathError(given, err);
     return false;
   }
+  if (after_look) after_look();
   if (!MayReplace(given, place, *replaced, error) ||
       !CheckFolderTakesNewFile(given, place, replaced, error)) {
     return false;

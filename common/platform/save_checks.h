@@ -5,6 +5,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 
 #include "common/platform/path_walk.h"
@@ -17,9 +18,12 @@
 // (OthersFileRefusal), and what the new file is to keep of it must be
 // readable. True with the file it would replace in `*replaced` (its handle
 // not open when there is none), or false with the message, beginning with
-// `given`, in `*error`.
+// `given`, in `*error`. Everything is asked of the file found, never of the
+// name again: `after_look`, when given, is called once the file is found and
+// before it is judged, so that tests can swap the name there, as another
+// process may at any moment.
 bool CheckPlace(const std::string& given, const cHeldPlace& place, cReplaced* replaced,
-                std::string* error);
+                std::string* error, const std::function<void()>& after_look = {});
 
 // Why the entry of the user `owner` in the held folder `folder`, named
 // `folder_path` in messages, must not be replaced: in a sticky folder that

@@ -5,13 +5,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/platform/fd_writer.h"
+#include "tests/common/acl.h"
+#include "tests/common/save_runs.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using NewFileTest = TempFolderTest;
 using cNaming = cNewFile::cNaming;
@@ -66,6 +71,37 @@ TEST_F(NewFileTest, AFailedLandingLeavesNoFile) {
     EXPECT_EQ(file.failure().err, EISDIR);
     EXPECT_EQ(Files(), std::vector<std::string>{"target"});
     EXPECT_EQ(ReadFile("target/inside"), "kept");
+  }
+}
+
+// A new project or page gets what any new file in its folder gets: 0666
+// less the umask, or, in a folder with a default ACL, what that ACL gives,
+// as a file made by `touch` there gets it: the named user keeps write
+// through the mask, and others get what the ACL says, not what the umask
+// would leave them.
+TEST_F(NewFileTest, NewFilesGetWhatTheFolderGives) {
+  fs::create_directory(Path("team"));
+  // setfacl -d -m u::rw-,g::rw-,o::---,u:1001:rw- team
+  const bool acls =
+      SetAcl(Path("team"), kDefault,
+             AclBytes({{kUserObj, 6}, {kUser, 6, 1001}, {kGroupObj, 6}, {kMask, 6}, {kOther, 0}}));
+  const mode_t saved_umask = umask(022);
+  std::string error;
+  EXPECT_TRUE(SaveTo(Path("new.qmp"), kWriteNew, &error)) << error;
+  EXPECT_EQ(WritePage(dir_, "page.html", "page"), "");
+  EXPECT_TRUE(SaveTo(Path("team/new.qmp"), kWriteNew, &error)) << error;
+  EXPECT_EQ(WritePage(Path("team"), "page.html", "page"), "");
+  close(open(Path("team/touched").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666));
+  umask(saved_umask);
+  EXPECT_EQ(ModeOf(Path("new.qmp")), 0644u);
+  EXPECT_EQ(ModeOf(Path("page.html")), 0644u);
+  if (!acls) GTEST_SKIP() << "no ACLs on this file system";
+  ASSERT_EQ(ModeOf(Path("team/touched")), 0660u);
+  ASSERT_NE(GetAcl(Path("team/touched"), kAccess), "");
+  for (const char* name : {"team/new.qmp", "team/page.html"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(ModeOf(Path(name)), 0660u);
+    EXPECT_EQ(GetAcl(Path(name), kAccess), GetAcl(Path("team/touched"), kAccess));
   }
 }
 

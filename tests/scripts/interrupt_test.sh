@@ -19,11 +19,11 @@
 # stopped program in it. Otherwise the program goes on for the delay and is
 # stopped again, so that the test knows whether it had already ended when
 # the signal came; only then is a normal exit right. A round whose program
-# ended before the poll saw the state is run again until it is seen, with a
-# line for every ten such runs, so that a program that never shows the
-# state is seen for what it is when the test's time limit ends it. The
-# timing decides only how long the test runs and which of the allowed
-# outcomes a round with a delay sees, never whether it passes.
+# ended before the poll saw the state is run again until it is seen, up to
+# 50 runs: a program that shows the state in none of them fails the round,
+# with a line that says so. The timing decides only how long the test runs
+# and which of the allowed outcomes a round with a delay sees, never whether
+# it passes.
 set -u
 bin=$1
 gen=$bin/../bench/qm_gen_board
@@ -143,24 +143,27 @@ interrupt() {
 }
 
 rounds_run=0 signalled=0 again=0
+max_tries=50
 # rounds PREPARE START_ARGS... -- SIGNAL DELAY POLL CONDITION ARG: runs
 # PREPARE, starts the program and interrupts it, again while the program ends
-# before CONDITION is seen.
+# before CONDITION is seen, up to max_tries runs. Returns 1 after telling the
+# failure when no run showed CONDITION.
 rounds() {
   local prepare=$1 args=() misses=0
   shift
   while [ "$1" != -- ]; do args+=("$1"); shift; done
   shift
-  while :; do
+  while ((misses < max_tries)); do
     "$prepare"
     start "${args[@]}"
     interrupt "$@"
     [ $? = 2 ] || return 0
-    again=$((again + 1))
     misses=$((misses + 1))
-    ((misses % 10)) ||
-      echo "interrupt_test: $label: $misses runs ended before the poll saw $4 $5; running it again"
+    ((misses == max_tries)) || again=$((again + 1))
   done
+  fail "each of $max_tries runs ended before the poll saw $4 $5: the program never showed" \
+    "that state (no save under way, or no page written), so no signal was sent"
+  return 1
 }
 
 expect_exit() {  # WANT
@@ -214,7 +217,7 @@ new_project() {
 interrupt_save() {
   label="QM_PathReduce, SIG$1 $2 s into the save"
   rounds new_project --default-signal="$ending" "$bin/QM_PathReduce" "$save/big.qmp" \
-    "$save/big.qmp" -- "$1" "$2" writing saving "$save"
+    "$save/big.qmp" -- "$1" "$2" writing saving "$save" || return
   expect_exit "$(signal_status "$1")"
   expect_no_new_files "$save"
   cmp -s "$save/big.qmp" "$work/old.qmp" || cmp -s "$save/big.qmp" "$work/new.qmp" ||
@@ -235,11 +238,12 @@ for sig in QUIT PIPE ALRM USR1; do
 done
 
 label="QM_PathReduce, SIGHUP ignored from the start"
-rounds new_project --ignore-signal=HUP --default-signal=INT,TERM,QUIT,PIPE,ALRM,USR1 \
-  "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp" -- HUP 0 writing saving "$save"
-expect_exit 0
-expect_no_new_files "$save"
-cmp -s "$save/big.qmp" "$work/new.qmp" || fail "big.qmp does not hold the new bytes"
+if rounds new_project --ignore-signal=HUP --default-signal=INT,TERM,QUIT,PIPE,ALRM,USR1 \
+  "$bin/QM_PathReduce" "$save/big.qmp" "$save/big.qmp" -- HUP 0 writing saving "$save"; then
+  expect_exit 0
+  expect_no_new_files "$save"
+  cmp -s "$save/big.qmp" "$work/new.qmp" || fail "big.qmp does not hold the new bytes"
+fi
 
 # The pages go into an empty folder; every page there must be whole, and
 # the project, if saved, complete.
@@ -251,7 +255,7 @@ new_pages_folder() {
 for delay in 0 0.01 0.05; do
   label="QM_NetPages, SIGTERM ${delay} s into the pages"
   rounds new_pages_folder --default-signal="$ending" "$bin/QM_NetPages" "$work/nets.qmp" \
-    "$out/np.qmp" "$out/pages/" -- TERM "$delay" wrote wrote "$out/pages"
+    "$out/np.qmp" "$out/pages/" -- TERM "$delay" wrote wrote "$out/pages" || continue
   expect_exit "$(signal_status TERM)"
   expect_no_new_files "$out"
   changed=$(diff -rq -x '.qm-*' "$work/ref/pages" "$out/pages" | grep -vF "Only in $work/ref/pages:")

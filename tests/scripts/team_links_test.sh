@@ -8,7 +8,11 @@
 #   to Bob's files, is refused before the load, and Bob's files stay;
 # - a link of Bob's own, of root or of the folder's owner is followed, and
 #   so is an input named through /proc (/dev/stdin);
-# - a folder whose ACL lets Alice write counts as the team's folder.
+# - a folder whose ACL lets Alice write counts as the team's folder;
+# - Alice's own folders in the team's folder (one she swapped in for the
+#   board's, one she made) hold no link of hers for anyone else: not Bob's
+#   input (also named through /proc/self/cwd), not root's output project,
+#   existing or new.
 # Users and groups are numbers (Alice 1001, Bob 1002, Carol 1003, the team
 # 2000). Needs root (to switch users); skipped otherwise. The ACL case needs
 # setfacl and skips without it.
@@ -119,6 +123,61 @@ code=0
 [ $code = 0 ] || fail "exit $code: $(cat err)"
 "$bin/QM_PathReduce" board.qmp by-name.qmp >out 2>err
 cmp -s stdin-out.qmp by-name.qmp || fail "not the project read by name"
+
+# Alice moves the team's board folder aside and makes her own team/board
+# (0755), and makes team/hers herself: her links there are the folder
+# owner's, but she could put either folder in place, so no one else follows
+# them, root included, and neither does a read through /proc/self/cwd.
+label="Alice's own folders in the team's folder"
+as $alice $team sh -c 'mv team/board team/board.old && mkdir -m 0755 team/board team/hers &&
+  ln -s "$1/bob/private.qmx" team/board/pins.qmx && ln -s "$1/bob/work.qmp" team/board/out.qmp &&
+  ln -s "$1/root-only/profile.sh" team/hers/profile.qmp && ln -s board.net team/hers/mine.net &&
+  printf "\$NETS\nGND ; U1.1\n\$END\n" >team/hers/board.net' sh "$work"
+[ $code = 0 ] || fail "cannot set up: $err"
+mkdir -m 0700 root-only
+
+# unheld LINK FOLDER: why Alice's link LINK in her folder FOLDER in the
+# team's folder is not followed.
+unheld() {
+  echo "the link $1 in the folder $2, which another user ($(user_text $alice)) could have put" \
+    "in the shared folder ${2%/*}, belongs to another user ($(user_text $alice)): not followed"
+}
+
+for pins in team/board/pins.qmx /proc/self/cwd/team/board/pins.qmx; do
+  label="Alice's link in her folder as Bob's input $pins"
+  as $bob $team "$bin/QM_ExtToUnits" bob/p.qmp team/o.qmp "$pins"
+  [ $code = 1 ] || fail "exit $code, not 1"
+  want="QM_ExtToUnits st:
+[_PFile2UA] *** error  入力ファイル($pins)を開けません"
+  [ "$out" = "$want" ] || fail "standard output: $out"
+  want="Error: [_PFile2UA] *** error  入力ファイルを開けません
+$pins: $(unheld "$pins" "${pins%/*}")"
+  [ "$err" = "$want" ] || fail "standard error: $err"
+  ! grep -q SECRET out err || fail "Bob's private file reached the output"
+  [ ! -e team/o.qmp ] || fail "the output project in the team's folder was written"
+done
+
+label="Alice's link in her folder as root's output project"
+code=0
+"$bin/QM_PathReduce" board.qmp team/board/out.qmp >out 2>err || code=$?
+[ $code = 1 ] || fail "exit $code, not 1"
+want="cannot write project file team/board/out.qmp: $(unheld team/board/out.qmp team/board)"
+[ "$(cat err)" = "$want" ] || fail "standard error: $(cat err)"
+[ "$(cat bob/work.qmp)" = "" ] && [ "$(stat -c %u:%a bob/work.qmp)" = "$bob:600" ] ||
+  fail "Bob's project was replaced"
+
+label="Alice's link in her folder as root's new output, with her netlist"
+printf '\n' >empty.qmp
+code=0
+"$bin/QM_NetImport" empty.qmp team/hers/profile.qmp team/hers/board.net >out 2>err || code=$?
+[ $code = 1 ] || fail "exit $code, not 1"
+want="cannot write project file team/hers/profile.qmp: $(unheld team/hers/profile.qmp team/hers)"
+[ "$(cat err)" = "$want" ] || fail "standard error: $(cat err)"
+[ -z "$(ls -A root-only)" ] || fail "a file was made in root's own folder: $(ls -A root-only)"
+
+label="Alice's link in her own folder, for herself"
+as $alice $team "$bin/QM_NetImport" empty.qmp team/hers/o.qmp team/hers/mine.net
+[ $code = 0 ] || fail "exit $code: $err"
 
 label="a folder whose ACL lets Alice write"
 mkdir -m 0755 acl
