@@ -1,6 +1,8 @@
 #include "chain/progress_line.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <system_error>
 
 #include "common/platform/fd_writer.h"

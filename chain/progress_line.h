@@ -5,9 +5,7 @@
 // each second) and is wiped when the step is done. In a file or a pipe the
 // step gets its one line.
 
-#include <condition_variable>
 #include <functional>
-#include <mutex>
 #include <stop_token>
 #include <string>
 #include <thread>
