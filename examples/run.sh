@@ -14,7 +14,7 @@ jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
 echo "== build"
 programs=(QM_NetImport QM_BomToUnits QM_ExtToUnits QM_ExtToCons QM_TraceGnd QM_TraceVcc
-          QM_TraceSig QM_PathReduce QM_PowerEval QM_NetPages)
+          QM_TraceSig QM_PathReduce QM_PowerEval QM_NetPages qm-chain)
 cmake -S . -B build >/dev/null
 cmake --build build -j "$jobs" --target "${programs[@]}" >/dev/null
 

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Interrupts examples/chain.sh as Ctrl-C and its like do: the script runs in
-# a session of its own and its whole process group gets the signal, into a
-# folder that holds the results of a run before. Every interrupted run must
-# end by the signal, leave no run folder behind but one that it names, and
-# leave exactly the old results or exactly the new ones:
-# - SIGINT as each command that the script runs ends (each command in turn,
-#   from the first: bash takes a SIGINT that comes as a command ends for one
-#   that the command handled, unless the script traps it);
+# Interrupts examples/chain.sh (the program qm-chain) as Ctrl-C and its like
+# do: the chain runs in a session of its own and its whole process group
+# gets the signal, into a folder that holds the results of a run before.
+# Every interrupted run must end by the signal, leave no run folder behind
+# but one that it names, and leave exactly the old results or exactly the
+# new ones:
+# - SIGINT as each command that the chain runs ends (each command in turn,
+#   from the first: a SIGINT that comes as a command ends must not be taken
+#   for one that the command handled);
 # - every signal whose default ends a process, while a program runs; a
 #   program that a signal ended; the reader of its output gone (SIGPIPE);
 # - signals at random moments of a run (a fixed number of rounds; the seed
@@ -94,13 +95,13 @@ run_ms=$(awk -v a="$begin" -v b="$EPOCHREALTIME" 'BEGIN { printf "%d", (b - a) *
 new_results=$(results)
 echo "old" >>"$out/project.qmp"
 echo "old" >>"$out/run.log"
-echo "old" >"$out/pages/old.html"
+echo "old" >"$out/pages/EachDevice_OLD.html"
 old_results=$(results)
 cp -a "$out" "$work/old-out"
 restore_old() { rm -rf "$out" && cp -a "$work/old-out" "$out"; }
 
 # SIGINT while each command runs, and as each ends. Every command that the
-# script runs is one of the wrapper (of sh, which starts faster than bash),
+# chain runs is one of the wrapper (of sh, which starts faster than bash),
 # which runs the real one, counts it and notes its name. The one whose count
 # is CHAIN_INTERRUPT_AT sends SIGINT to its process group: when
 # CHAIN_INTERRUPT_WHEN is "during", before the real command runs, and it
@@ -140,7 +141,9 @@ for name in os.listdir("/usr/bin"):
     os.symlink(sys.argv[1], os.path.join(sys.argv[2], name))
 for name in os.listdir(sys.argv[3]):
     if name.startswith("QM_"):
-        os.symlink(sys.argv[1], os.path.join(sys.argv[4], name))' "$work/wrapper" "$wrap" "$bin" "$work/wrap-bin"
+        os.symlink(sys.argv[1], os.path.join(sys.argv[4], name))
+os.symlink(os.path.join(sys.argv[3], "qm-chain"), os.path.join(sys.argv[4], "qm-chain"))' \
+  "$work/wrapper" "$wrap" "$bin" "$work/wrap-bin"
 # wrapped AT WHEN: a run whose command AT sends SIGINT (none for 0) at WHEN.
 wrapped() {
   restore_old

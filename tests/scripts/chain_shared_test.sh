@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs examples/chain.sh where other users may write, as they meet it:
+# Runs examples/chain.sh (the program qm-chain) where other users may write,
+# as they meet it:
 # - links on OUT_FOLDER's path: another user's link in a folder that its
 #   group or others may write (sticky or not, or through a named user of its
 #   ACL; in OUT_FOLDER's path or further up) and a link in /proc are refused
@@ -8,21 +9,24 @@
 #   folder's owner or of root is followed;
 # - an existing OUT_FOLDER of another user in a sticky folder that everyone
 #   may write is refused, nothing written into it; one of the runner or of
-#   the sticky folder's owner takes the results;
+#   the sticky folder's owner takes the results; in an OUT_FOLDER that is
+#   such a folder, another user's log or project is not replaced, by root
+#   either;
 # - links on the input files' paths, in a team's folder where another
 #   member replaced a file (or a folder) by a link: refused before anything
 #   runs, for each kind of input, so that the file it points to is neither
 #   read nor shown in the log; a link of the runner or of root is followed,
 #   and /dev/stdin is read;
 # - another user who may write OUT_FOLDER (a team's folder, or root's run
-#   into a user's folder) swaps the run's new folder for a link to the
-#   runner's private folder, for an older kept run folder or for a folder
-#   that others may write, or swaps OUT_FOLDER itself while a program runs:
-#   neither the runner's private files nor the kept ones change;
+#   into a user's folder) swaps OUT_FOLDER itself while a program runs:
+#   the results land in the folder the run entered, and the runner's
+#   private files do not change (the swaps of the run's new folder before
+#   it is entered are tested in tests/chain, with a hook between making it
+#   and entering it);
 # - a team's folder still takes the runs of its members in turn.
-# The swaps are made by the other user as soon as the script has made its
-# run folder (a mktemp before it on PATH) or while QM_TraceSig runs, each
-# waiting for the other; the tests wait for files, not for time.
+# The swaps are made by the other user while QM_TraceSig runs, each waiting
+# for the other; the tests wait for files, not for time. Users are named as
+# the messages name them (user_text), with or without names for their uids.
 # Needs root (to switch users); skipped otherwise.
 #
 #   chain_shared_test.sh BIN_DIR SOURCE_DIR
@@ -30,14 +34,13 @@ set -uo pipefail
 bin=$(cd "$1" && pwd)
 src=$(cd "$2" && pwd)
 chain=$src/examples/chain.sh
-if [ "$(id -u)" != 0 ] || ! command -v setpriv >/dev/null ||
-   ! setpriv --reuid=1000 --regid=1000 --clear-groups test -x "$bin/QM_NetImport" -a -r "$chain"; then
-  echo "chain_shared_test: skipped (needs root, setpriv, and programs that user 1000 may run)"
+# shellcheck source=other_users.sh
+. "$src/tests/scripts/other_users.sh"
+if ! setpriv --reuid=1000 --regid=1000 --clear-groups test -x "$bin/QM_NetImport" -a -r "$chain"; then
+  echo "chain_shared_test: skipped (needs programs that user 1000 may run)"
   exit 0
 fi
-work=$(cd "$(mktemp -d)" && pwd -P)
-trap 'rm -rf "$work"' EXIT
-chmod 755 "$work"
+work=$(pwd -P)
 cp -R "$src/examples/demo-board" "$work/board"
 chmod -R a+rX "$work/board"
 cd "$work/board" || exit 1
@@ -56,7 +59,7 @@ chain() {
   as_user "$1"
   shift
   code=0
-  (umask 002 && BIN_DIR=${programs:-$bin} PATH=${hooks:+$hooks:}$PATH "${as[@]}" bash "$chain" "$@") \
+  (umask 002 && BIN_DIR=${programs:-$bin} "${as[@]}" bash "$chain" "$@") \
     <"${stdin:-/dev/null}" >"$work/stdout" 2>"$work/stderr" || code=$?
 }
 # shellcheck source=fake_bin.sh
@@ -71,9 +74,9 @@ results() {
 # old_results FOLDER OWNER: results of a run before, of user OWNER, in FOLDER.
 old_results() {
   mkdir -p "$1/pages"
-  echo "old project" >"$1/project.qmp"
-  echo "old log" >"$1/run.log"
-  echo "old page" >"$1/pages/index.html"
+  echo "[PP_]old project" >"$1/project.qmp"
+  echo "== QM_NetImport old log" >"$1/run.log"
+  echo "old page" >"$1/pages/EachDevice_OLD.html"
   chown -R "$2:2000" "$1/project.qmp" "$1/run.log" "$1/pages"
 }
 # has_results FOLDER: the run succeeded and its results are in FOLDER.
@@ -112,17 +115,21 @@ link "$work/led/boardout" "$work/by-leader" 1001
 mkdir "$work/by-owner" "$work/by-root" "$work/by-root-for-1000" "$work/by-leader"
 chown 1000 "$work/by-root-for-1000" "$work/by-leader"
 acl=""
+# refused LINK UID: why the link LINK of user UID is not followed.
+refused() {
+  local folder=.
+  case $1 in */*) folder=${1%/*} ;; esac
+  echo "the link $1 in the shared folder $folder belongs to another user ($(user_text "$2")): not followed"
+}
 mkdir -m 0755 "$work/acl"
 if setfacl -m u:1002:rwx "$work/acl" 2>/dev/null; then
   link "$work/acl/boardout" "$work/private" 1002
-  acl="a named user's link in a folder that the user may write by its ACL|0|$work/acl/boardout|2|the link"
-  acl+=" $work/acl/boardout of user 1002 in $work/acl, a folder that other users may write"
+  acl="a named user's link in a folder that the user may write by its ACL|0|$work/acl/boardout|2|the"
+  acl+=" output folder $work/acl/boardout: $(refused "$work/acl/boardout" 1002)"
 else
   echo "chain_shared_test: no ACL can be set here; a folder writable through its ACL is not tried"
 fi
 private=$(snapshot "$work/private")
-user1000=1000
-if id -nu 1000 >/dev/null 2>&1; then user1000="$(id -nu 1000) (1000)"; fi
 # The case, the runner, OUT_FOLDER, the exit code and what standard error
 # must say (fields split by ';') or, for a followed link, the folder that
 # must get the results. What a refused OUT_FOLDER names stays as it was.
@@ -143,44 +150,46 @@ while IFS='|' read -r name runner out expected_code said; do
   fi
   [ "$(snapshot "$work/private")" = "$private" ] || fail "root's private folder was changed"
 done <<END
-another user's link in a sticky folder|0|$work/tmp/boardout|2|the output folder $work/tmp/boardout goes through the link $work/tmp/boardout of user $user1000 in $work/tmp, a folder that other users may write
-another user's link further up|0|$work/tmp/up/out|2|the link $work/tmp/up of user $user1000 in $work/tmp
-a link in /proc|0|/proc/self/cwd/out|2|goes through /proc/self, a link in /proc
+another user's link in a sticky folder|0|$work/tmp/boardout|2|chain.sh: the output folder $work/tmp/boardout: $(refused "$work/tmp/boardout" 1000)
+another user's link further up|0|$work/tmp/up/out|2|the output folder $work/tmp/up/out: $(refused "$work/tmp/up" 1000)
+a link in /proc|0|/proc/self/cwd/out|2|the output folder /proc/self/cwd/out: an open descriptor's name
 the sticky folder owner's link|0|$work/tmp1001/boardout|0|$work/by-owner
 root's own link in a sticky folder|0|$work/tmp/roots|0|$work/by-root
-another user's link in a folder that everyone may write, not sticky|0|$work/open/boardout|2|the link $work/open/boardout of user $user1000 in $work/open, a folder that other users may write
+another user's link in a folder that everyone may write, not sticky|0|$work/open/boardout|2|the output folder $work/open/boardout: $(refused "$work/open/boardout" 1000)
 root's link in a folder that everyone may write, for another user|1000|$work/open/roots|0|$work/by-root-for-1000
-a member's link in a team's folder, for root|0|$work/shared/out|2|the link $work/shared/out of user 1002 in $work/shared, a folder that other users may write;there a link is followed only when it is this user's, the folder owner's or root's
-a member's link in a team's folder, for another member|1000|$work/shared/out|2|the link $work/shared/out of user 1002 in $work/shared
+a member's link in a team's folder, for root|0|$work/shared/out|2|the output folder $work/shared/out: $(refused "$work/shared/out" 1002)
+a member's link in a team's folder, for another member|1000|$work/shared/out|2|the output folder $work/shared/out: $(refused "$work/shared/out" 1002)
 the leader's link in the folder the leader owns, for a member|1000|$work/led/boardout|0|$work/by-leader
 $acl
 END
 [ ! -e out ] || fail "a link in /proc: a folder was made where the script runs"
 
 # Another user's OUT_FOLDER in a sticky folder that everyone may write is
-# refused, however open it is; one of the runner's or of the sticky folder's
-# owner takes the results.
+# refused, however open it is, and so is a new one below it; one of the
+# runner's or of the sticky folder's owner takes the results.
 mkdir -m 0777 "$work/tmp/theirs" "$work/tmp1001/owners"
 mkdir "$work/tmp/own"
 chown 1002 "$work/tmp/theirs"
 chown 1001 "$work/tmp1001/owners"
 chown 1000 "$work/tmp/own"
-while IFS='|' read -r name runner out expected_code; do
-  before=$(snapshot "$out")
+# The case, the runner, OUT_FOLDER, the exit code and the folder refused.
+while IFS='|' read -r name runner out expected_code theirs; do
+  before=$(snapshot "$theirs")
   chain "$runner" "$out" "${demo[@]}"
   [ "$code" = "$expected_code" ] || fail "exit $code, not $expected_code: $(cat "$work/stderr")"
   if [ "$expected_code" = 2 ]; then
-    grep -qF "the output folder $out is the folder of user 1002 in a sticky folder that other users may write" \
+    grep -qxF "chain.sh: the output folder $out: the folder $theirs in the shared sticky folder ${theirs%/*} belongs to another user ($(user_text 1002)): only a folder of this user's or of that folder's owner is used there" \
       "$work/stderr" || fail "it says $(cat "$work/stderr")"
-    [ "$(snapshot "$out")" = "$before" ] || fail "something was written into $out"
+    [ "$(snapshot "$theirs")" = "$before" ] || fail "something was written into $theirs"
   else
     has_results "$out"
   fi
 done <<END
-another user's folder in a sticky folder, for root|0|$work/tmp/theirs|2
-another user's folder in a sticky folder, for a user|1000|$work/tmp/theirs|2
-the sticky folder owner's folder|1000|$work/tmp1001/owners|0
-the runner's own folder in a sticky folder|1000|$work/tmp/own|0
+another user's folder in a sticky folder, for root|0|$work/tmp/theirs|2|$work/tmp/theirs
+another user's folder in a sticky folder, for a user|1000|$work/tmp/theirs|2|$work/tmp/theirs
+a new folder in another user's folder in a sticky folder, for root|0|$work/tmp/theirs/new/out|2|$work/tmp/theirs
+the sticky folder owner's folder|1000|$work/tmp1001/owners|0|
+the runner's own folder in a sticky folder|1000|$work/tmp/own|0|
 END
 
 # Links on the input files' paths. A team's folder (root's, group 2000, not
@@ -226,12 +235,12 @@ while IFS='|' read -r name expected_code said args; do
   fi
   ! grep -rq SECRET-OF-1000 "$work/bob-out" || fail "1000's private file is in the results"
 done <<END
-another member's link as the tagged file|2|the tagged file pins.qmx goes through the link $in_team/pins.qmx of user 1002 in $in_team, a folder that other users may write|$work/bob-out board.net bom.csv DEMO pins.qmx
-another member's link as the netlist|2|the netlist their.net goes through the link $in_team/their.net of user 1002|$work/bob-out their.net bom.csv DEMO tagged.qmx
-another member's link as the table|2|the bill of materials their.csv goes through the link $in_team/their.csv of user 1002|$work/bob-out board.net their.csv DEMO tagged.qmx
-another member's link as the connection file|2|the connection file their-cons.qmx goes through the link $in_team/their-cons.qmx of user 1002|--cons their-cons.qmx $work/bob-out board.net bom.csv DEMO tagged.qmx
-another member's link as the symbol file|2|the symbol file their-symbols.qmx goes through the link $in_team/their-symbols.qmx of user 1002|--symbols their-symbols.qmx $work/bob-out board.net bom.csv DEMO tagged.qmx
-another member's link to the board's folder|2|the netlist $team_board/alias/board.net goes through the link $team_board/alias of user 1002 in $team_board|$work/bob-out $team_board/alias/board.net bom.csv DEMO tagged.qmx
+another member's link as the tagged file|2|chain.sh: the tagged file pins.qmx: $(refused pins.qmx 1002) (looked in $in_team)|$work/bob-out board.net bom.csv DEMO pins.qmx
+another member's link as the netlist|2|the netlist their.net: $(refused their.net 1002)|$work/bob-out their.net bom.csv DEMO tagged.qmx
+another member's link as the table|2|the bill of materials their.csv: $(refused their.csv 1002)|$work/bob-out board.net their.csv DEMO tagged.qmx
+another member's link as the connection file|2|the connection file their-cons.qmx: $(refused their-cons.qmx 1002)|--cons their-cons.qmx $work/bob-out board.net bom.csv DEMO tagged.qmx
+another member's link as the symbol file|2|the symbol file their-symbols.qmx: $(refused their-symbols.qmx 1002)|--symbols their-symbols.qmx $work/bob-out board.net bom.csv DEMO tagged.qmx
+another member's link to the board's folder|2|the netlist $team_board/alias/board.net: $(refused "$team_board/alias" 1002)|$work/bob-out $team_board/alias/board.net bom.csv DEMO tagged.qmx
 the runner's own link|0||$work/bob-out own.net bom.csv DEMO tagged.qmx
 root's link|0||$work/bob-out roots.net bom.csv DEMO tagged.qmx
 END
@@ -242,96 +251,81 @@ name="/dev/stdin as the netlist"
 grep -q ',CAT:MAKER,VAL:CUI Devices,' "$work/bob-out/project.qmp" || fail "no results"
 cd "$work/board" || exit 1
 
-# Swaps by another user who may write OUT_FOLDER. hook: the fake mktemp, or
-# a QM_TraceSig, writes the step file (with the run folder's name; whole, by
-# a rename) and waits for the done file, which the other user writes after
-# the swap.
+# Swaps by another user who may write OUT_FOLDER, while QM_TraceSig runs:
+# it writes the step file (whole, by a rename) and waits for the done file,
+# which the other user writes after the swap.
 sync=$work/sync
 mkdir -m 1777 "$sync"
-mkdir "$work/mktemp-hook"
-cat >"$work/mktemp-hook/mktemp" <<EOF
-#!/usr/bin/env bash
-made=\$($(command -v mktemp) "\$@") || exit
-echo "\${made##*/}" >"$sync/step.new" && mv "$sync/step.new" "$sync/step"
-until [ -e "$sync/done" ]; do sleep 0.01; done
-echo "\$made"
-EOF
-chmod 755 "$work/mktemp-hook/mktemp"
 fake_bin "$work/program-hook" "echo - >'$sync/step.new' && mv '$sync/step.new' '$sync/step'
 until [ -e '$sync/done' ]; do sleep 0.01; done
 exec '$bin/QM_TraceSig' \"\$@\""
 chmod -R a+rX "$work/program-hook"
-# attack UID FOLDER COMMANDS: runs COMMANDS as user UID in FOLDER, with name
-# set to the run folder's name, once the hook has written the step file;
-# sets attacker to its process.
+# attack UID FOLDER COMMANDS: runs COMMANDS as user UID in FOLDER once the
+# hook has written the step file; sets attacker to its process.
 attack() {
   rm -f "$sync/step" "$sync/done" "$sync/ended"
   as_user "$1"
   # shellcheck disable=SC2016 # the other user's shell expands them
   "${as[@]}" bash -c 'until [ -e "$0/step" ] || [ -e "$0/ended" ]; do sleep 0.01; done
-    read -r name <"$0/step" && cd "$1" && eval "$2"; code=$?; touch "$0/done"; exit $code' \
-    "$sync" "$2" "$3" &
+    cd "$1" && eval "$2"; code=$?; touch "$0/done"; exit $code' "$sync" "$2" "$3" &
   attacker=$!
 }
 
 # The team's folder (root's, group 2000) and user 1000's folder, each with
-# the results of a run before; user 1000's and root's private folders and an
-# older kept run folder of user 1000's.
+# the results of a run before; user 1000's and root's private folders.
 team=$work/team
 mkdir -m 2775 "$team" "$team/out"
 chgrp 2000 "$team" "$team/out"
 chown 1000 "$team/out"
 home=$work/home1000
-mkdir -m 0755 "$home" "$home/out" "$home/work"
-mkdir -m 0700 "$home/private" "$work/root-private" "$team/.chain-kept"
-for folder in "$home/private" "$work/root-private" "$team/.chain-kept"; do
+mkdir -m 0755 "$home" "$home/work"
+mkdir -m 0700 "$home/private" "$work/root-private"
+for folder in "$home/private" "$work/root-private"; do
   echo "private project" >"$folder/project.qmp"
   echo "private log" >"$folder/run.log"
 done
-mkdir -m 2777 "$team/drop"
-chown -R 1000 "$home" "$team/.chain-kept" "$team/drop"
-for folder in "$team" "$team/out" "$home/out" "$home/work"; do
+chown -R 1000 "$home"
+for folder in "$team/out" "$home/work"; do
   old_results "$folder" 1000
 done
-# The case, the runner, the other user, the hook, OUT_FOLDER, the exit
-# code, the folder whose files must not change (a link to it where the swap
-# moves it), and the swap.
-while IFS='|' read -r name runner other hook out expected_code kept swap; do
-  hooks="" programs=""
-  case $hook in
-    mktemp) hooks=$work/mktemp-hook ;;
-    program) programs=$work/program-hook ;;
-  esac
+# The case, the runner, the other user, OUT_FOLDER, the folder whose files
+# must not change (a link to it is where the swap leads), and the swap. The
+# results land in the folder the run entered, which the swap moved.
+programs=$work/program-hook
+while IFS='|' read -r name runner other out kept swap; do
   kept_before=$(snapshot "$kept")
-  out_before=$(results "$out")
   attack "$other" "$out" "$swap"
   chain "$runner" "$out" "${demo[@]}"
   touch "$sync/ended"
   wait "$attacker" || fail "the swap failed"
-  if [ "$expected_code" = 1 ]; then
-    [ "$code" = 1 ] || fail "exit $code, not 1: $(cat "$work/stderr")"
-    if ! grep -qF "the run's folder $out/.chain-" "$work/stderr" ||
-       ! grep -qF "was swapped for another" "$work/stderr"; then
-      fail "it says $(cat "$work/stderr")"
-    fi
-    [ ! -s "$work/stdout" ] || fail "a program ran"
-    [ "$(results "$out")" = "$out_before" ] || fail "OUT_FOLDER's results were changed"
-  else
-    has_results "$out.moved"
-  fi
+  has_results "$out.moved"
   [ "$(snapshot "$kept")" = "$kept_before" ] || fail "$kept was changed"
 done <<EOF
-team: run folder swapped for a link to the runner's private folder|1000|1002|mktemp|$team|1|$home/private|mv "\$name" ".moved\$name" && ln -s "$home/private" "\$name"
-team: run folder swapped for an older kept one|1000|1002|mktemp|$team|1|$team/.chain-kept|mv "\$name" ".moved\$name" && mv .chain-kept "\$name" && ln -s "\$name" .chain-kept
-team: run folder swapped for one that others may write|1000|1002|mktemp|$team|1|$team/drop|mv "\$name" ".moved\$name" && mv drop "\$name" && ln -s "\$name" drop
-root into a user's folder: run folder swapped for a link|0|1000|mktemp|$home/out|1|$work/root-private|mv "\$name" ".moved\$name" && ln -s "$work/root-private" "\$name"
-team: OUT_FOLDER swapped while a program runs|1000|1002|program|$team/out|0|$home/private|run=\$(ls -A | grep '^\.chain-') && mkdir ../evil && ln -s "$home/private" "../evil/\$run" && mv "\$PWD" "\$PWD.moved" && ln -s evil "\$PWD"
-root into a user's folder: OUT_FOLDER swapped while a program runs|0|1000|program|$home/work|0|$work/root-private|run=\$(ls -A | grep '^\.chain-') && mkdir ../evil && ln -s "$work/root-private" "../evil/\$run" && mv "\$PWD" "\$PWD.moved" && ln -s evil "\$PWD"
+team: OUT_FOLDER swapped while a program runs|1000|1002|$team/out|$home/private|run=\$(ls -A | grep '^\.chain-') && mkdir ../evil && ln -s "$home/private" "../evil/\$run" && mv "\$PWD" "\$PWD.moved" && ln -s evil "\$PWD"
+root into a user's folder: OUT_FOLDER swapped while a program runs|0|1000|$home/work|$work/root-private|run=\$(ls -A | grep '^\.chain-') && mkdir ../evil2 && ln -s "$work/root-private" "../evil2/\$run" && mv "\$PWD" "\$PWD.moved" && ln -s evil2 "\$PWD"
 EOF
+programs=""
+
+# Root's run into a folder that everyone may write (sticky, root's) that
+# holds another user's log and project: neither is replaced, and nothing
+# runs.
+mkdir -m 1777 "$work/drop"
+old_results "$work/drop" 1002
+for result in run.log project.qmp; do
+  name="root into a shared sticky folder with another user's $result"
+  chown 0:0 "$work/drop/run.log" "$work/drop/project.qmp"
+  chown 1002 "$work/drop/$result"
+  before=$(snapshot "$work/drop")
+  chain 0 "$work/drop" "${demo[@]}"
+  [ "$code" = 2 ] || fail "exit $code, not 2: $(cat "$work/stderr")"
+  grep -qxF "chain.sh: $work/drop/$result cannot be replaced: the file in the shared folder $work/drop belongs to another user ($(user_text 1002)): not replaced; choose another OUT_FOLDER or move it away" \
+    "$work/stderr" || fail "it says $(cat "$work/stderr")"
+  [ ! -s "$work/stdout" ] || fail "a program ran"
+  [ "$(snapshot "$work/drop")" = "$before" ] || fail "$work/drop was changed"
+done
 
 # The team's folder takes the runs of its members in turn (with the team's
 # umask), each replacing the other's results.
-hooks="" programs=""
 mkdir -m 2775 "$work/ours"
 chgrp 2000 "$work/ours"
 for member in 1000 1002 1000; do
