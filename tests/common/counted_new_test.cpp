@@ -1,0 +1,162 @@
+// The programs' operator new and delete (linked into this test as into the
+// programs), the bulk memory resource and the worker threads, counted
+// against the memory budget.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/out_of_memory.h"
+#include "common/parallel.h"
+#include "common/platform/bulk_memory.h"
+#include "common/platform/memory_use.h"
+
+namespace {
+
+constexpr size_t kMiB = size_t{1} << 20;
+constexpr size_t kBlock = 3 * kMiB;
+constexpr std::align_val_t kAlign{256};
+
+class CountedNewTest : public ::testing::Test {
+ protected:
+  void TearDown() override { cMemoryUse::SetBudget(cMemoryUse::kNoBudget); }
+
+  // What the process holds, this thread's changes included.
+  static int64_t HeldNow() {
+    cMemoryUse::Settle();
+    return cMemoryUse::Held();
+  }
+  // Sets the budget `room` bytes above what the process holds now.
+  static void LeaveRoom(size_t room) {
+    cMemoryUse::SetBudget(static_cast<size_t>(HeldNow()) + room);
+  }
+};
+
+TEST_F(CountedNewTest, EveryFormCountsItsBlockUntilItIsGivenBack) {
+  const struct {
+    const char* name;
+    void* (*take)();
+    void (*give)(void*);
+  } forms[] = {
+      {"new, delete", [] { return ::operator new(kBlock); }, [](void* p) { ::operator delete(p); }},
+      {"new, sized delete", [] { return ::operator new(kBlock); },
+       [](void* p) { ::operator delete(p, kBlock); }},
+      {"new[], delete[]", [] { return ::operator new[](kBlock); },
+       [](void* p) { ::operator delete[](p); }},
+      {"new[], sized delete[]", [] { return ::operator new[](kBlock); },
+       [](void* p) { ::operator delete[](p, kBlock); }},
+      {"aligned new, delete", [] { return ::operator new(kBlock, kAlign); },
+       [](void* p) { ::operator delete(p, kAlign); }},
+      {"aligned new, sized delete", [] { return ::operator new(kBlock, kAlign); },
+       [](void* p) { ::operator delete(p, kBlock, kAlign); }},
+      {"aligned new[], delete[]", [] { return ::operator new[](kBlock, kAlign); },
+       [](void* p) { ::operator delete[](p, kAlign); }},
+      {"aligned new[], sized delete[]", [] { return ::operator new[](kBlock, kAlign); },
+       [](void* p) { ::operator delete[](p, kBlock, kAlign); }},
+      {"nothrow new, delete", [] { return ::operator new(kBlock, std::nothrow); },
+       [](void* p) { ::operator delete(p, std::nothrow); }},
+      {"nothrow new[], delete[]", [] { return ::operator new[](kBlock, std::nothrow); },
+       [](void* p) { ::operator delete[](p, std::nothrow); }},
+      {"aligned nothrow new, delete", [] { return ::operator new(kBlock, kAlign, std::nothrow); },
+       [](void* p) { ::operator delete(p, kAlign, std::nothrow); }},
+      {"aligned nothrow new[], delete[]",
+       [] { return ::operator new[](kBlock, kAlign, std::nothrow); },
+       [](void* p) { ::operator delete[](p, kAlign, std::nothrow); }},
+  };
+  for (const auto& form : forms) {
+    SCOPED_TRACE(form.name);
+    const int64_t before = HeldNow();
+    void* p = form.take();
+    const int64_t during = HeldNow();
+    form.give(p);
+    const int64_t after = HeldNow();
+    ASSERT_NE(p, nullptr);
+    if (std::string_view(form.name).starts_with("aligned")) {
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % static_cast<size_t>(kAlign), 0u);
+    }
+    EXPECT_GE(during - before, static_cast<int64_t>(kBlock));
+    EXPECT_LT(during - before, static_cast<int64_t>(kBlock + kMiB));
+    EXPECT_EQ(after, before);
+  }
+}
+
+TEST_F(CountedNewTest, ABlockPastTheBudgetIsRefusedAndNotCounted) {
+  LeaveRoom(64 * kMiB);
+  const int64_t before = HeldNow();
+  try {
+    static_cast<void>(::operator new(128 * kMiB));
+    ADD_FAILURE() << "a block past the budget was given";
+  } catch (const cOutOfMemory& e) {
+    EXPECT_EQ(e.cause(), cOutOfMemory::cCause::kBudget);
+  }
+  EXPECT_THROW(static_cast<void>(::operator new[](128 * kMiB, kAlign)), cOutOfMemory);
+  EXPECT_EQ(::operator new(128 * kMiB, std::nothrow), nullptr);
+  EXPECT_EQ(::operator new[](128 * kMiB, kAlign, std::nothrow), nullptr);
+  EXPECT_THROW(std::vector<char>(128 * kMiB), std::bad_alloc);
+  EXPECT_LT(std::abs(HeldNow() - before), 64 << 10);
+
+  // Within the room, blocks are still given.
+  const std::unique_ptr<char[]> within(new char[32 * kMiB]);
+  EXPECT_NE(within, nullptr);
+}
+
+// Small blocks are counted a batch at a time: the budget refuses them once
+// they pass it by no more than a batch.
+TEST_F(CountedNewTest, SmallBlocksAddUpToTheBudget) {
+  std::vector<std::unique_ptr<char[]>> blocks;
+  blocks.reserve(64 * 1024);
+  size_t taken = 0;
+  LeaveRoom(8 * kMiB);
+  try {
+    while (taken < 64 * kMiB) {
+      blocks.emplace_back(new char[1000]);
+      taken += 1000;
+    }
+  } catch (const cOutOfMemory&) {
+  }
+  blocks.clear();
+  EXPECT_GT(taken, 7 * kMiB);
+  EXPECT_LE(taken, 8 * kMiB + static_cast<size_t>(cMemoryUse::kBatch));
+}
+
+// The workers add their changes before they end, so blocks they took and
+// the caller gives back leave the count where it was; and a refusal on a
+// worker reaches the caller.
+TEST_F(CountedNewTest, WorkerThreadsAreCountedAndCarryTheRefusal) {
+  const cWorkerCountForTests workers(16);
+  std::vector<std::vector<char>> made(64);
+  const int64_t before = HeldNow();
+  ParallelFor(made.size(), [&](size_t i) { made[i].resize(300 << 10); });
+  const int64_t during = HeldNow();
+  for (std::vector<char>& m : made) std::vector<char>().swap(m);
+  const int64_t after = HeldNow();
+  EXPECT_GE(during - before, static_cast<int64_t>(made.size() * (300 << 10)));
+  EXPECT_LT(std::abs(after - before), 64 << 10);
+
+  LeaveRoom(16 * kMiB);
+  const auto take = [&](size_t i) { made[i].resize(32 * kMiB); };
+  EXPECT_THROW(ParallelFor(made.size(), take), cOutOfMemory);
+  const auto make = [](size_t, std::string& text) { text.resize(32 * kMiB); };
+  EXPECT_THROW(MakeInOrder(64, make, [](const std::string&) {}), cOutOfMemory);
+}
+
+TEST_F(CountedNewTest, BulkMemoryCounts) {
+  cBulkMemoryResource bulk;
+  const int64_t before = HeldNow();
+  void* p = bulk.allocate(16 * kMiB, 64);
+  EXPECT_EQ(HeldNow() - before, static_cast<int64_t>(16 * kMiB));
+  bulk.deallocate(p, 16 * kMiB, 64);
+  EXPECT_EQ(HeldNow(), before);
+
+  LeaveRoom(8 * kMiB);
+  EXPECT_THROW(static_cast<void>(bulk.allocate(16 * kMiB, 64)), cOutOfMemory);
+  EXPECT_LT(std::abs(HeldNow() - before), 64 << 10);
+}
+
+}  // namespace
