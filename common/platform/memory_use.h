@@ -21,10 +21,18 @@ class cMemoryUse {
   static constexpr int64_t kBatch = int64_t{1} << 20;
 
   // Counts `bytes` taken by the calling thread: false, counting nothing,
-  // when they would take the count past the budget.
-  static bool Take(size_t bytes);
+  // when they would take the count past the budget. Inline: operator new
+  // calls it for every block.
+  static bool Take(size_t bytes) {
+    const int64_t n = static_cast<int64_t>(bytes < kLargest ? bytes : kLargest);
+    unsettled_ += n;
+    return unsettled_ < kBatch || AddToTotal(n);
+  }
   // Counts `bytes` given back by the calling thread.
-  static void Give(size_t bytes);
+  static void Give(size_t bytes) {
+    unsettled_ -= static_cast<int64_t>(bytes);
+    if (unsettled_ <= -kBatch) Settle();
+  }
   // Adds the calling thread's changes not yet added to the total.
   static void Settle();
 
@@ -33,4 +41,16 @@ class cMemoryUse {
   static size_t Budget();
   // The total: every thread's changes as far as they were added to it.
   static int64_t Held();
+
+ private:
+  // No block is this large (the system refuses it first); the cap keeps the
+  // sums far from overflowing.
+  static constexpr size_t kLargest = size_t{1} << 60;
+
+  // Adds the thread's changes to the total: false when the total is then
+  // past the budget, and then the last `bytes` taken are not counted.
+  static bool AddToTotal(int64_t bytes);
+
+  // The calling thread's changes not yet added to the total.
+  static constinit inline thread_local int64_t unsettled_ = 0;
 };

@@ -20,7 +20,6 @@
 namespace {
 
 constexpr size_t kMiB = size_t{1} << 20;
-constexpr size_t kBlock = 3 * kMiB;
 constexpr std::align_val_t kAlign{256};
 
 class CountedNewTest : public ::testing::Test {
@@ -38,51 +37,60 @@ class CountedNewTest : public ::testing::Test {
   }
 };
 
+// Every form of new and delete, at sizes between the allocator's classes: a
+// block given back with its size or without counts as it counted when taken.
 TEST_F(CountedNewTest, EveryFormCountsItsBlockUntilItIsGivenBack) {
+  using cTake = void* (*)(size_t);
+  using cGive = void (*)(void*, size_t);
   const struct {
     const char* name;
-    void* (*take)();
-    void (*give)(void*);
+    cTake take;
+    cGive give;
   } forms[] = {
-      {"new, delete", [] { return ::operator new(kBlock); }, [](void* p) { ::operator delete(p); }},
-      {"new, sized delete", [] { return ::operator new(kBlock); },
-       [](void* p) { ::operator delete(p, kBlock); }},
-      {"new[], delete[]", [] { return ::operator new[](kBlock); },
-       [](void* p) { ::operator delete[](p); }},
-      {"new[], sized delete[]", [] { return ::operator new[](kBlock); },
-       [](void* p) { ::operator delete[](p, kBlock); }},
-      {"aligned new, delete", [] { return ::operator new(kBlock, kAlign); },
-       [](void* p) { ::operator delete(p, kAlign); }},
-      {"aligned new, sized delete", [] { return ::operator new(kBlock, kAlign); },
-       [](void* p) { ::operator delete(p, kBlock, kAlign); }},
-      {"aligned new[], delete[]", [] { return ::operator new[](kBlock, kAlign); },
-       [](void* p) { ::operator delete[](p, kAlign); }},
-      {"aligned new[], sized delete[]", [] { return ::operator new[](kBlock, kAlign); },
-       [](void* p) { ::operator delete[](p, kBlock, kAlign); }},
-      {"nothrow new, delete", [] { return ::operator new(kBlock, std::nothrow); },
-       [](void* p) { ::operator delete(p, std::nothrow); }},
-      {"nothrow new[], delete[]", [] { return ::operator new[](kBlock, std::nothrow); },
-       [](void* p) { ::operator delete[](p, std::nothrow); }},
-      {"aligned nothrow new, delete", [] { return ::operator new(kBlock, kAlign, std::nothrow); },
-       [](void* p) { ::operator delete(p, kAlign, std::nothrow); }},
+      {"new, delete", [](size_t n) { return ::operator new(n); },
+       [](void* p, size_t) { ::operator delete(p); }},
+      {"new, sized delete", [](size_t n) { return ::operator new(n); },
+       [](void* p, size_t n) { ::operator delete(p, n); }},
+      {"new[], delete[]", [](size_t n) { return ::operator new[](n); },
+       [](void* p, size_t) { ::operator delete[](p); }},
+      {"new[], sized delete[]", [](size_t n) { return ::operator new[](n); },
+       [](void* p, size_t n) { ::operator delete[](p, n); }},
+      {"aligned new, delete", [](size_t n) { return ::operator new(n, kAlign); },
+       [](void* p, size_t) { ::operator delete(p, kAlign); }},
+      {"aligned new, sized delete", [](size_t n) { return ::operator new(n, kAlign); },
+       [](void* p, size_t n) { ::operator delete(p, n, kAlign); }},
+      {"aligned new[], delete[]", [](size_t n) { return ::operator new[](n, kAlign); },
+       [](void* p, size_t) { ::operator delete[](p, kAlign); }},
+      {"aligned new[], sized delete[]", [](size_t n) { return ::operator new[](n, kAlign); },
+       [](void* p, size_t n) { ::operator delete[](p, n, kAlign); }},
+      {"nothrow new, delete", [](size_t n) { return ::operator new(n, std::nothrow); },
+       [](void* p, size_t) { ::operator delete(p, std::nothrow); }},
+      {"nothrow new[], delete[]", [](size_t n) { return ::operator new[](n, std::nothrow); },
+       [](void* p, size_t) { ::operator delete[](p, std::nothrow); }},
+      {"aligned nothrow new, delete",
+       [](size_t n) { return ::operator new(n, kAlign, std::nothrow); },
+       [](void* p, size_t) { ::operator delete(p, kAlign, std::nothrow); }},
       {"aligned nothrow new[], delete[]",
-       [] { return ::operator new[](kBlock, kAlign, std::nothrow); },
-       [](void* p) { ::operator delete[](p, kAlign, std::nothrow); }},
+       [](size_t n) { return ::operator new[](n, kAlign, std::nothrow); },
+       [](void* p, size_t) { ::operator delete[](p, kAlign, std::nothrow); }},
   };
   for (const auto& form : forms) {
-    SCOPED_TRACE(form.name);
-    const int64_t before = HeldNow();
-    void* p = form.take();
-    const int64_t during = HeldNow();
-    form.give(p);
-    const int64_t after = HeldNow();
-    ASSERT_NE(p, nullptr);
-    if (std::string_view(form.name).starts_with("aligned")) {
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % static_cast<size_t>(kAlign), 0u);
+    for (const size_t n :
+         {size_t{0}, size_t{1}, size_t{17}, size_t{1000}, size_t{40000}, 3 * kMiB + 17}) {
+      SCOPED_TRACE(std::string(form.name) + ", " + std::to_string(n) + " bytes");
+      const int64_t before = HeldNow();
+      void* p = form.take(n);
+      const int64_t during = HeldNow();
+      form.give(p, n);
+      const int64_t after = HeldNow();
+      ASSERT_NE(p, nullptr);
+      if (std::string_view(form.name).starts_with("aligned")) {
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % static_cast<size_t>(kAlign), 0u);
+      }
+      EXPECT_GE(during - before, static_cast<int64_t>(n));
+      EXPECT_LE(during - before, static_cast<int64_t>(n + n / 4 + 256));
+      EXPECT_EQ(after, before);
     }
-    EXPECT_GE(during - before, static_cast<int64_t>(kBlock));
-    EXPECT_LT(during - before, static_cast<int64_t>(kBlock + kMiB));
-    EXPECT_EQ(after, before);
   }
 }
 
