@@ -5,17 +5,17 @@
 //
 // A block counts as the room the allocator gives it, the same when it is
 // taken and when it is given back. With jemalloc (QM_JEMALLOC) that is its
-// size class, which nallocx computes from the size asked for without looking
-// the block up; only a block given back without its size is looked up
-// (sallocx); a block of known size is freed without a look-up (sdallocx), as
-// jemalloc's own operator delete does. With the C library's allocator, which
-// the sanitizers replace with theirs, the room is read from the block
-// (malloc_usable_size).
+// size class, computed from the size asked for; only a block given back
+// without its size is looked up (sallocx), and a block of known size is
+// freed without a look-up (sdallocx), as jemalloc's own operator delete
+// does. With the C library's allocator, which the sanitizers replace with
+// theirs, the room is read from the block (malloc_usable_size).
 //
 // A block that the budget refuses is given back at once and cOutOfMemory is
 // thrown (the nothrow forms return null); so is one that the system refuses,
 // once the new handler, if any, can do no more.
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -37,12 +37,26 @@ constexpr size_t kPlain = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
 int Flags(size_t alignment) { return alignment <= kPlain ? 0 : MALLOCX_ALIGN(alignment); }
 
+// jemalloc's size class of `n` bytes (n > 0): 8, then multiples of 16 up to
+// 128, then four classes per doubling. It is what nallocx(n, 0) gives,
+// without its call, which costs as much as the allocation itself;
+// counted_new_test checks that blocks given back without their size count
+// the same.
+size_t SizeClass(size_t n) {
+  if (n <= 8) return 8;
+  const int lg = std::bit_width(n - 1);  // n <= 2^lg
+  const size_t step = size_t{1} << (lg < 7 ? 4 : lg - 3);
+  return (n + step - 1) & ~(step - 1);
+}
+
+size_t Room(size_t n, int flags) { return flags == 0 ? SizeClass(n) : nallocx(n, flags); }
+
 // A block of at least `n` bytes (n > 0) aligned to `alignment`, or null;
 // its room in `*room`.
 void* TakeBlock(size_t n, size_t alignment, size_t* room) {
   const int flags = Flags(alignment);
   void* p = flags == 0 ? malloc(n) : mallocx(n, flags);  // malloc: jemalloc's fastest path
-  if (p != nullptr) *room = nallocx(n, flags);
+  if (p != nullptr) *room = Room(n, flags);
   return p;
 }
 
@@ -55,7 +69,7 @@ size_t GiveBlock(void* p, size_t n, size_t alignment) {
     return room;
   }
   sdallocx(p, n, flags);
-  return nallocx(n, flags);
+  return Room(n, flags);
 }
 
 #else

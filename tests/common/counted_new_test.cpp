@@ -94,6 +94,28 @@ TEST_F(CountedNewTest, EveryFormCountsItsBlockUntilItIsGivenBack) {
   }
 }
 
+// A block given back without its size is measured from the block itself,
+// one with its size from the size: at every size, both count as the block
+// counted when taken.
+TEST_F(CountedNewTest, BlocksOfEverySizeCountTheSameWhenGivenBack) {
+  std::vector<size_t> sizes;
+  for (size_t n = 1; n <= 20000; ++n) sizes.push_back(n);
+  for (size_t p = size_t{1} << 15; p <= size_t{1} << 26; p <<= 1) {
+    for (size_t n : {p - 1, p, p + 1, p + p / 4 + 1, p + p / 2 - 1, p + p / 2 + 1}) {
+      sizes.push_back(n);
+    }
+  }
+  std::vector<size_t> wrong;
+  for (const size_t n : sizes) {
+    const int64_t before = HeldNow();
+    ::operator delete(::operator new(n));
+    const int64_t unsized = HeldNow();
+    ::operator delete(::operator new(n), n);
+    if (unsized != before || HeldNow() != before) wrong.push_back(n);
+  }
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " sizes, the first " << wrong.front();
+}
+
 TEST_F(CountedNewTest, ABlockPastTheBudgetIsRefusedAndNotCounted) {
   LeaveRoom(64 * kMiB);
   const int64_t before = HeldNow();
