@@ -7,10 +7,16 @@
 //
 // The count is the process's, as its heap is. A thread adds its changes to
 // the shared total only once they come to kBatch bytes either way, so threads
-// do not contend on it: the total is right to within kBatch per thread, and a
-// block of kBatch or more is checked at once. A thread that ends calls
+// do not contend on it: the total is right to within kBatch per thread, and
+// the budget may be passed by as much. A thread that ends calls
 // Settle() first (the workers of parallel.h do), or its last changes are lost
 // from the count. Without a budget set, nothing is refused.
+//
+// The process's address space limit (RLIMIT_AS) would be no such budget:
+// jemalloc and the threads' stacks reserve far more address space than they
+// use, mapped project files count there though the system can drop their
+// pages, and a refusal would come from any mapping, the C library's own
+// among them, as a failure that tells nothing of a budget.
 
 #include <cstddef>
 #include <cstdint>
