@@ -61,6 +61,9 @@ void cConSAIKI::Step(cUnitList& path) {
 bool cConSAIKI::TermCheck(const cUnitList& path, const cUnitTraits& last, bool last_passed,
                           const cUnitTraits& before) {
   const cPathEnd end = ApplyEndRules(path, last, last_passed, before, cond, run->err());
-  if (end.record) paths.Add(path);
+  if (end.record) {
+    paths.Add(path);
+    run->PathRecorded();
+  }
   return end.ends;
 }

@@ -1,5 +1,7 @@
 #include "analysis/path_search.h"
 
+#include <algorithm>
+#include <charconv>
 #include <utility>
 
 #include "analysis/analysis_obsys.h"
@@ -7,6 +9,7 @@
 #include "analysis/path_info.h"
 #include "analysis/search_modes.h"
 #include "common/keywords.h"
+#include "common/out_of_memory.h"
 #include "common/unit.h"
 
 namespace {
@@ -51,11 +54,28 @@ cULList SearchStartPins(cObject& o, cSearchRun& run, const cSearchMode& mode) {
   return result;
 }
 
+// Notes "after finding N paths" on `e`, built on the stack: no memory may be
+// left to build it in.
+void NotePathsFound(cOutOfMemory& e, size_t n) {
+  char text[64];
+  constexpr std::string_view kHead = "after finding ";
+  const std::string_view tail = n == 1 ? " path" : " paths";
+  char* at = std::copy(kHead.begin(), kHead.end(), text);
+  at = std::to_chars(at, text + sizeof text, n).ptr;
+  at = std::copy(tail.begin(), tail.end(), at);
+  e.SetProgress(std::string_view(text, static_cast<size_t>(at - text)));
+}
+
 }  // namespace
 
 void cPrjCtrl::SearchPaths(cProject& prj, std::string_view mode, std::ostream& err) {
   cSearchRun run(prj.cons, err);
-  prj.paths.AddRange(_PathSearch_ObjectList(prj.objects, run, mode));
+  try {
+    prj.paths.AddRange(_PathSearch_ObjectList(prj.objects, run, mode));
+  } catch (cOutOfMemory& e) {
+    NotePathsFound(e, run.paths_recorded());
+    throw;
+  }
   run.Finish();
 }
 

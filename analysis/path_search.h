@@ -25,7 +25,8 @@ namespace cPrjCtrl {
 
 // The step of the search programs: searches the project's objects in
 // `mode` and appends the paths found to its path list, after the paths it
-// holds. Value texts that cannot be compared are reported on `err`.
+// holds. Value texts that cannot be compared are reported on `err`. A
+// cOutOfMemory on the way leaves with the number of paths found noted.
 void SearchPaths(cProject& prj, std::string_view mode, std::ostream& err);
 
 // The paths of all searches of the objects in `mode`, object by object in

@@ -2,7 +2,8 @@
 // cSearchRun is what the path searches of one program run share: the
 // project's connection list with its index of units to their connections,
 // the marks the searches leave on the list and its units, the traits of the
-// units the walks reach, and the stream for error reports.
+// units the walks reach, the stream for error reports and the count of the
+// paths recorded.
 //
 // The marks are the connections' visited flags ("again") and the units'
 // "Passed". Each search starts as if every flag were cleared and every unit
@@ -60,6 +61,10 @@ class cSearchRun {
   // Writes the marks of the last search onto the units and connections.
   void Finish();
 
+  // Counts a path that a search recorded; how many the run recorded.
+  void PathRecorded() { ++paths_recorded_; }
+  size_t paths_recorded() const { return paths_recorded_; }
+
  private:
   cConList& cons_;
   const cConIndex index_;
@@ -72,4 +77,5 @@ class cSearchRun {
   std::vector<uint32_t> passed_;     // those slots
   std::vector<char> crossed_flag_;   // by connection: visited since the last ClearAgain
   std::vector<uint32_t> crossed_;    // those connections
+  size_t paths_recorded_ = 0;
 };

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/platform/memory_use.h"
+
 namespace {
 
 constexpr size_t kMaxWorkers = 8;
@@ -62,6 +64,7 @@ void StartThreads(size_t count, const std::function<void()>& work,
       threads.emplace_back([&work] {
         const cWorking mark;
         work();
+        cMemoryUse::Settle();  // the thread's last changes to the memory count
       });
     } catch (const std::system_error&) {
       return;

@@ -1,11 +1,16 @@
 #include "common/program_frame.h"
 
 #include <csignal>
+#include <cstdlib>
 #include <exception>
+#include <new>
 #include <optional>
 
 #include "common/keywords.h"
+#include "common/out_of_memory.h"
 #include "common/platform/files_in_flight.h"
+#include "common/platform/memory_budget.h"
+#include "common/platform/memory_use.h"
 #include "common/project_check.h"
 #include "common/project_file.h"
 
@@ -97,8 +102,21 @@ int RunProgram(const cProgram& program, int argc, const char* const* argv, const
       return kExitUsage;
     }
   }
+  uint64_t budget = cMemoryUse::kNoBudget;
+  const Status chosen =
+      ChooseMemoryBudget(std::getenv(kMemoryLimitVariable), ReadSystemFile, &budget);
+  if (!chosen.ok()) {
+    err << program.name << ": " << chosen.err();
+    return chosen.exit_code();
+  }
+  cMemoryUse::SetBudget(budget);
   try {
     return RunSteps(program, *args, step, out, err);
+  } catch (const std::bad_alloc& e) {
+    // The run's memory is given back by now; lifting the budget leaves room
+    // for the message whatever is still held.
+    cMemoryUse::SetBudget(cMemoryUse::kNoBudget);
+    err << OutOfMemoryMessage(program.name, e, budget);
   } catch (const std::exception& e) {
     err << program.name << ": internal error: " << e.what() << '\n';
   } catch (...) {

@@ -6,8 +6,15 @@
 // the step, set the pass mark "PSD_" + name to "PASSED", save the project to argument 2,
 // announce the end. Each program's main only names itself, its arguments and its step.
 //
+// The run keeps within its memory budget (memory_budget.h): QM_MEMORY_LIMIT,
+// checked with the command line (a value that gives no budget is a command
+// line that cannot be run), or the system's room. Memory past the budget, or
+// refused by the system, ends the run with one line that begins with
+// "PROGRAM: out of memory: " (out_of_memory.h) and exit code 3.
+//
 // Exit codes: 0 success; 1 an input cannot be read or the project cannot be
-// written; 2 a command line that cannot be run; 3 an internal failure. On
+// written; 2 a command line that cannot be run; 3 an internal failure or
+// exhausted memory. On
 // any failure the project file is not written, except a step's failure that
 // lets the run go on (Status::ErrorRunGoesOn): it is reported when the step
 // returns, the project is saved, and the program ends with its exit code.

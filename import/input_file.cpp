@@ -5,7 +5,10 @@
 
 Status CannotOpenInput(std::string_view reader, const std::string& path,
                        const cReadFailure& failure) {
-  const std::string head = "[" + std::string(reader) + "] *** error  ";
+  // Built by appends: `"[" + std::string` makes GCC 12 warn of a false
+  // overlap (-Wrestrict) in optimized builds.
+  std::string head = "[";
+  head.append(reader).append("] *** error  ");
   std::string err = ErrorBoxLine(head + "入力ファイルを開けません\n");
   if (failure.refused) err += path + ": " + failure.reason + "\n";
   return Status::Error(kExitInputError, err, head + "入力ファイル(" + path + ")を開けません\n");

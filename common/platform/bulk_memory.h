@@ -2,7 +2,9 @@
 // A memory resource for the large, long-lived allocations of a program run
 // (the units and their entries). It takes memory from the system in large
 // blocks and asks for huge pages, so that filling hundreds of megabytes of
-// records costs a few page faults per block instead of one per 4 KiB.
+// records costs a few page faults per block instead of one per 4 KiB. The
+// blocks count against the memory budget (memory_use.h); one that would pass
+// it is refused with cOutOfMemory.
 
 #include <memory_resource>
 

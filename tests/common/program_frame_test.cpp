@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "common/out_of_memory.h"
+#include "common/platform/memory_use.h"
 #include "common/project_check.h"
 #include "tests/common/temp_folder.h"
 
@@ -34,6 +37,13 @@ class ProgramFrameTest : public TempFolderTest {
   }
 
   static Status NoStep(cProject&, const cRunContext&) { return Status::Ok(); }
+
+  // The frame sets the process's memory budget: none again after each test.
+  void TearDown() override {
+    unsetenv("QM_MEMORY_LIMIT");
+    cMemoryUse::SetBudget(cMemoryUse::kNoBudget);
+    TempFolderTest::TearDown();
+  }
 
   fs::path dir_;
   std::ostringstream out_, err_;
@@ -197,6 +207,67 @@ TEST_F(ProgramFrameTest, FailuresWriteNoProject) {
     EXPECT_EQ(err_.str(), err);
     EXPECT_EQ(Files(), std::vector<std::string>{"in.qmp"});
   }
+}
+
+// Memory past the budget, or refused by the system, ends the run with one
+// line that names the budget (and what the step had done) and exit code 3,
+// and nothing is written.
+TEST_F(ProgramFrameTest, ExhaustedMemoryEndsTheRunWithItsLine) {
+  ASSERT_EQ(setenv("QM_MEMORY_LIMIT", "3G", 1), 0);
+  const struct {
+    const char* name;
+    cStep step;
+    std::string err;
+  } cases[] = {
+      {"budget",
+       [](cProject&, const cRunContext&) -> Status {
+         cOutOfMemory e(cOutOfMemory::cCause::kBudget);
+         e.SetProgress("after finding 7 paths");
+         throw e;
+       },
+       "QM_Test: out of memory: after finding 7 paths, the program reached its memory budget of "
+       "3.0 GiB (3221225472 bytes); set QM_MEMORY_LIMIT (bytes, or with K, M or G) to change "
+       "it\n"},
+      {"system", [](cProject&, const cRunContext&) -> Status { throw std::bad_alloc(); },
+       "QM_Test: out of memory: the system refused more memory before the program reached its "
+       "memory budget of 3.0 GiB (3221225472 bytes)\n"},
+  };
+  WriteFile("in.qmp", "[PP_]CAT:Z,VAL:z,;\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp")}, c.step), 3);
+    EXPECT_EQ(out_.str(), "QM_Test st:\n");
+    EXPECT_EQ(err_.str(), "opened " + Path("in.qmp") + "\n" + c.err);
+    EXPECT_EQ(Files(), std::vector<std::string>{"in.qmp"});
+  }
+}
+
+// QM_MEMORY_LIMIT is the budget of the run; a value that gives none is
+// refused like a command line that cannot be run, before anything is read.
+TEST_F(ProgramFrameTest, MemoryLimitSetsTheBudgetOrIsRefusedFirst) {
+  WriteFile("in.qmp", "[PP_]CAT:Z,VAL:z,;\n");
+  size_t budget = 0;
+  const cStep note_budget = [&](cProject&, const cRunContext&) {
+    budget = cMemoryUse::Budget();
+    return Status::Ok();
+  };
+  ASSERT_EQ(setenv("QM_MEMORY_LIMIT", "96M", 1), 0);
+  EXPECT_EQ(Run({Path("in.qmp"), Path("out.qmp")}, note_budget), 0) << err_.str();
+  EXPECT_EQ(budget, size_t{96} << 20);
+
+  ASSERT_EQ(setenv("QM_MEMORY_LIMIT", "2GB", 1), 0);
+  budget = 0;
+  EXPECT_EQ(Run({Path("in.qmp"), Path("new.qmp")}, note_budget), 2);
+  EXPECT_EQ(budget, 0u);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(err_.str(),
+            "QM_Test: QM_MEMORY_LIMIT must be a number of bytes, with an optional K, M or G "
+            "(times 1024), not \"2GB\"\n");
+  EXPECT_EQ(Files(), (std::vector<std::string>{"in.qmp", "out.qmp"}));
+
+  // A command line that cannot be run says so first.
+  EXPECT_EQ(Run({Path("in.qmp")}, note_budget), 2);
+  EXPECT_EQ(err_.str(), UsageText(kProgram));
 }
 
 // With checks compiled in (the test builds), a step that leaves the
