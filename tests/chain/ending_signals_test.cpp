@@ -13,13 +13,7 @@ namespace {
 
 // How a child process that runs `f` ended: "signal N" or "exit N".
 std::string ChildEnd(const std::function<void()>& f) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    f();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const int status = StatusOfChild(f);
   if (WIFSIGNALED(status)) {
     return "signal " + std::to_string(WTERMSIG(status)) + (WCOREDUMP(status) ? " (core)" : "");
   }

@@ -33,6 +33,18 @@ inline std::string RunInChild(const std::function<std::string()>& f) {
   return text;
 }
 
+// The wait status of a child process that runs `f` and then exits with 0.
+inline int StatusOfChild(const std::function<void()>& f) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    f();
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
 // Makes the calling process the user `uid` with the group `gid` and the
 // further groups `groups`; only root may.
 inline bool BecomeUser(uid_t uid, gid_t gid, const std::vector<gid_t>& groups = {}) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/platform/file_io.h"
+#include "tests/common/child_process.h"
 #include "tests/common/temp_folder.h"
 
 namespace {
@@ -59,18 +60,6 @@ TEST_F(GuardedMappingTest, ACutFileReadsAsZerosAndOnlyItsMappingFaulted) {
   EXPECT_EQ(Zeros(kept->bytes()), 0u);
   EXPECT_FALSE(kept->faulted());
   EXPECT_TRUE(kept->bytes() == Pattern());
-}
-
-// How a child process that runs `f` and then exits with 0 ended.
-int StatusOfChild(const std::function<void()>& f) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    f();
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
 }
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
