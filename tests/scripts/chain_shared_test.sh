@@ -129,6 +129,22 @@ if setfacl -m u:1002:rwx "$work/acl" 2>/dev/null; then
 else
   echo "chain_shared_test: no ACL can be set here; a folder writable through its ACL is not tried"
 fi
+# A member's (1001's) own folder in the team's folder, and one that she put
+# in place of the team's own board folder: no folder she could have put
+# there makes her links trusted, for root or another member.
+mkdir -m 0755 "$work/shared/hers"
+chown 1001 "$work/shared/hers"
+link "$work/shared/hers/out" "$work/bob-work" 1001
+mkdir -m 2770 "$work/shared/board"
+chgrp 2000 "$work/shared/board"
+setpriv --reuid=1001 --regid=1001 --groups=2000 sh -c \
+  'mv "$1/board" "$1/board.old" && mkdir -m 0755 "$1/board" && ln -s "$2" "$1/board/out"' \
+  - "$work/shared" "$work/bob-work"
+# unheld LINK: why 1001's link LINK in her folder in the team's folder is not followed.
+unheld() {
+  echo "the link $1 in the folder ${1%/*}, which another user ($(user_text 1001)) could have put in" \
+    "the shared folder $work/shared, belongs to another user ($(user_text 1001)): not followed"
+}
 private=$(snapshot "$work/private")
 # The case, the runner, OUT_FOLDER, the exit code and what standard error
 # must say (fields split by ';') or, for a followed link, the folder that
@@ -160,6 +176,9 @@ root's link in a folder that everyone may write, for another user|1000|$work/ope
 a member's link in a team's folder, for root|0|$work/shared/out|2|the output folder $work/shared/out: $(refused "$work/shared/out" 1002)
 a member's link in a team's folder, for another member|1000|$work/shared/out|2|the output folder $work/shared/out: $(refused "$work/shared/out" 1002)
 the leader's link in the folder the leader owns, for a member|1000|$work/led/boardout|0|$work/by-leader
+a member's link in her own folder in a team's folder, for root|0|$work/shared/hers/out|2|the output folder $work/shared/hers/out: $(unheld "$work/shared/hers/out")
+a member's link in a folder she swapped in, for root|0|$work/shared/board/out|2|the output folder $work/shared/board/out: $(unheld "$work/shared/board/out")
+a member's link in a folder she swapped in, for another member|1000|$work/shared/board/out|2|the output folder $work/shared/board/out: $(unheld "$work/shared/board/out")
 $acl
 END
 [ ! -e out ] || fail "a link in /proc: a folder was made where the script runs"
