@@ -7,10 +7,10 @@
 # "--help" prints the usage on standard output. A wrong input name, the
 # netlist and the table swapped, a table whose header lacks a column or
 # names one twice or has a line split otherwise, a netlist that gives no
-# net, a tagged file that sets nothing on the board or is UTF-16, programs
-# that are not built, a program that fails (or runs out of memory), an
-# OUT_FOLDER that cannot take the results (or is a link to nothing, or is on
-# a read-only file system), old results that are not the chain's (a user's
+# net or is Latin-1, a tagged file that sets nothing on the board or is
+# UTF-16, programs that are not built, a program that fails (or runs out
+# of memory), an OUT_FOLDER that cannot take the results (or is a link to
+# nothing, or is on a read-only file system), old results that are not the chain's (a user's
 # file in the pages, a log of the user's, a folder named project.qmp, a
 # read-only project), an option after the operands, a full disk (from the
 # start, for the run's folder, or once a program has filled it), a replace
@@ -205,6 +205,7 @@ table naming a column twice|$bin|2|the bill of materials ref-twice.csv names Ref
 netlist that gives no net|$bin|1|the netlist no-nets.net gave no net;$out was left as it was|$out no-nets.net bom.csv DEMO pins.qmx
 tagged file that sets nothing|$bin|1|chain.sh: the tagged file pins.qmx set nothing on the board;the key prefix "demo";$out was left as it was|$out board.net bom.csv demo pins.qmx
 tagged file in UTF-16|$bin|2|chain.sh: the tagged file $fixtures/pins-utf16le.qmx is UTF-16;  iconv -f UTF-16 -t UTF-8 $fixtures/pins-utf16le.qmx >|$out board.net bom.csv DEMO $fixtures/pins-utf16le.qmx
+netlist in Latin-1|$bin|2|chain.sh: the netlist $fixtures/board-latin1.net is not UTF-8: its line 28 holds bytes that are not UTF-8;  line 28: V\\xB5IN ; D1.2 L1.1;  iconv -f LATIN1 -t UTF-8 $fixtures/board-latin1.net > $fixtures/board-latin1-utf8.net|$out $fixtures/board-latin1.net bom.csv DEMO pins.qmx
 table with a line split otherwise|$bin|2|has a line that QM_BomToUnits splits otherwise than its header: line 3;  line 3: J2;SWD header|$out board.net $fixtures/bom-semicolon-comma.csv DEMO pins.qmx
 OUT_FOLDER's name too long|$bin|2|the output folder $work/$long/out cannot be made: File name too long|$work/$long/out ${demo[*]}
 programs not built|$work/empty|2|programs are not built;cmake -S $src -B $src/build -DQM_BUILD_TESTS=OFF;cmake --build $src/build|$out ${demo[*]}
