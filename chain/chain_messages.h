@@ -9,6 +9,13 @@
 #include <string>
 #include <string_view>
 
+// How a fault of the file or folder `given`, named `what` ("netlist",
+// "output folder"), is told: "the WHAT GIVEN PROBLEM" (a PROBLEM that
+// begins with ":" follows the name directly), and, for a GIVEN that is not
+// absolute, " (looked in START)": the folder it was taken from.
+std::string FaultText(std::string_view what, const std::string& given, const std::string& problem,
+                      const std::string& start);
+
 class cMessages {
  public:
   // Messages named `name`, written to `out` and `err` (tests give files).

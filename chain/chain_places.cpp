@@ -9,12 +9,6 @@
 
 namespace {
 
-// `path` made absolute from `start`.
-std::string Absolute(const std::string& path, const std::string& start) {
-  if (!path.empty() && path[0] == '/') return path;
-  return start + (start == "/" ? "" : "/") + path;
-}
-
 // The folder of `path`, without a trailing "/".
 std::string FolderOf(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -43,6 +37,11 @@ bool Runnable(const std::string& path) {
 }
 
 }  // namespace
+
+std::string Absolute(const std::string& path, const std::string& start) {
+  if (!path.empty() && path[0] == '/') return path;
+  return start + (start == "/" ? "" : "/") + path;
+}
 
 cChainPlaces FindChainPlaces(const std::string& start) {
   cChainPlaces places;

@@ -19,6 +19,10 @@ inline constexpr const char* kChainPrograms[] = {
     "QM_NetImport", "QM_BomToUnits", "QM_ExtToUnits", "QM_ExtToCons", "QM_TraceGnd",
     "QM_TraceVcc",  "QM_TraceSig",   "QM_PathReduce", "QM_PowerEval", "QM_NetPages"};
 
+// `path` made absolute from the folder `start` (absolute): the chain hands
+// its programs paths that do not depend on the folder they run in.
+std::string Absolute(const std::string& path, const std::string& start);
+
 // The places for a chain started in the folder `start` (absolute), as the
 // environment gives them.
 cChainPlaces FindChainPlaces(const std::string& start);

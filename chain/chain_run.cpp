@@ -47,11 +47,6 @@ std::string WorkingFolder() {
   return getcwd(path, sizeof path) != nullptr ? path : "";
 }
 
-std::string Absolute(const std::string& path, const std::string& start) {
-  if (!path.empty() && path[0] == '/') return path;
-  return start + (start == "/" ? "" : "/") + path;
-}
-
 // The line of a program on standard output.
 std::string ProgramLine(const std::string& program, size_t before, size_t after,
                         std::chrono::microseconds took) {

@@ -1,6 +1,5 @@
 #include "chain/old_results.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,18 +11,11 @@
 #include <string_view>
 
 #include "chain/run_log.h"
+#include "chain/tree_removal.h"
 #include "common/platform/save_checks.h"
 #include "common/project_text.h"
 
 namespace {
-
-bool StartsWith(std::string_view text, std::string_view start) {
-  return text.substr(0, start.size()) == start;
-}
-
-bool EndsWith(std::string_view text, std::string_view end) {
-  return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
-}
 
 // What a result is when it is no regular file, as the refusal says.
 std::string NotAFile(mode_t mode) {
@@ -40,7 +32,7 @@ std::string SaveRefusal(int out, const std::string& out_shown, const std::string
   std::string error;
   if (!place.folder.ok()) return std::strerror(errno);
   if (CheckPlace(given, place, replaced, &error)) return "";
-  return StartsWith(error, given + ": ") ? error.substr(given.size() + 2) : error;
+  return error.starts_with(given + ": ") ? error.substr(given.size() + 2) : error;
 }
 
 std::string ProjectRefusal(const cReplaced& replaced) {
@@ -74,7 +66,7 @@ std::string FileRefusal(int out, const std::string& out_shown, const std::string
 // Whether `name` is ".qm-" and six letters and digits: a page write's new
 // file, left by a program that was killed.
 bool LeftoverName(std::string_view name) {
-  if (name.size() != 10 || !StartsWith(name, ".qm-")) return false;
+  if (name.size() != 10 || !name.starts_with(".qm-")) return false;
   for (const char c : name.substr(4)) {
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   }
@@ -84,9 +76,9 @@ bool LeftoverName(std::string_view name) {
 // Whether the chain writes an entry `name` of the kind `mode` into the pages
 // folder (`in_images`: into its IMAGES folder).
 bool ChainWrites(std::string_view name, mode_t mode, bool in_images) {
-  if (in_images) return S_ISREG(mode) && EndsWith(name, ".bmp");
+  if (in_images) return S_ISREG(mode) && name.ends_with(".bmp");
   if (name == "IMAGES") return S_ISDIR(mode);
-  const bool page = StartsWith(name, "EachDevice_") && EndsWith(name, ".html");
+  const bool page = name.starts_with("EachDevice_") && name.ends_with(".html");
   return S_ISREG(mode) && (page || name == "style1.css" || LeftoverName(name));
 }
 
@@ -112,29 +104,12 @@ std::string PagesRefusal(int out, const std::string& out_shown) {
   return ForeignEntry(pages.get(), PathIn(out_shown, "pages"), "", false);
 }
 
-// The entries of the folder `fd`, but "." and "..".
-std::optional<std::vector<std::string>> Entries(int fd) {
-  const int own = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = own >= 0 ? fdopendir(own) : nullptr;
-  if (listing == nullptr) {
-    if (own >= 0) close(own);
-    return std::nullopt;
-  }
-  std::vector<std::string> names;
-  while (const struct dirent* e = readdir(listing)) {
-    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) {
-      names.push_back(e->d_name);
-    }
-  }
-  closedir(listing);
-  return names;
-}
-
 std::string ForeignEntry(int fd, const std::string& shown, const std::string& inside,
                          bool in_images) {
-  const std::optional<std::vector<std::string>> names = Entries(fd);
-  if (!names) return std::strerror(errno);
-  for (const std::string& name : *names) {
+  const std::optional<std::vector<cFolderEntry>> entries = ListFolder(fd);
+  if (!entries) return std::strerror(errno);
+  for (const cFolderEntry& entry : *entries) {
+    const std::string& name = entry.name;
     struct stat st;
     if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
     if (!ChainWrites(name, st.st_mode, in_images)) {

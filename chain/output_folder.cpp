@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "chain/chain_messages.h"
+
 namespace {
 
 using cKind = cWalkFailure::cKind;
@@ -85,12 +87,8 @@ std::string cOutputFolder::Unmake() {
   return given_ + " was not made (the folders made for it were removed)";
 }
 
-// The message "the output folder OUT PROBLEM", where a relative OUT is told
-// with the folder it was taken from.
 std::string cOutputFolder::Fault(const std::string& problem) const {
-  std::string text = "the output folder " + given_ + (problem[0] == ':' ? "" : " ") + problem;
-  if (!given_.empty() && given_[0] != '/') text += " (looked in " + start_ + ")";
-  return text;
+  return FaultText("output folder", given_, problem, start_);
 }
 
 std::string cOutputFolder::WalkFault(const cWalkFailure& failure) const {

@@ -46,6 +46,7 @@ class cOutputFolder {
   cOutputFolder(std::string given, std::string start, cFolderWalk walk)
       : given_(std::move(given)), start_(std::move(start)), walk_(std::move(walk)) {}
 
+  // The message "the output folder OUT PROBLEM" (FaultText).
   std::string Fault(const std::string& problem) const;
   std::string WalkFault(const cWalkFailure& failure) const;
   std::string CheckExisting();

@@ -1,8 +1,6 @@
 #include "chain/run_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,45 +9,26 @@
 #include <vector>
 
 #include "chain/tree_removal.h"
+#include "common/platform/random_name.h"
 
 namespace {
-
-constexpr std::string_view kLetters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-
-// A new name ".chain-XXXXXX"; "" when the random source fails.
-std::string RandomName() {
-  unsigned char bytes[6];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return "";
-  std::string name = ".chain-";
-  for (const unsigned char b : bytes) name += kLetters[b % kLetters.size()];
-  return name;
-}
 
 // Makes a new folder of a new name in `out`, open to its owner alone; its
 // name, or "" with errno set.
 std::string MakeNew(int out) {
   constexpr int kTries = 100;  // names already taken, in a row
   for (int i = 0; i < kTries; ++i) {
-    const std::string name = RandomName();
-    if (name.empty()) return "";
-    if (mkdirat(out, name.c_str(), 0700) == 0) return name;
+    const std::optional<std::string> name = RandomName(".chain-");
+    if (!name) return "";
+    if (mkdirat(out, name->c_str(), 0700) == 0) return *name;
     if (errno != EEXIST) return "";
   }
   return "";
 }
 
 bool Empty(int fd) {
-  const int own = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* listing = own >= 0 ? fdopendir(own) : nullptr;
-  if (listing == nullptr) {
-    if (own >= 0) close(own);
-    return false;
-  }
-  size_t entries = 0;
-  while (readdir(listing) != nullptr) ++entries;
-  closedir(listing);
-  return entries == 2;  // "." and ".."
+  const std::optional<std::vector<cFolderEntry>> entries = ListFolder(fd);
+  return entries && entries->empty();
 }
 
 bool Same(const struct stat& a, const struct stat& b) {

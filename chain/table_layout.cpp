@@ -8,8 +8,6 @@
 namespace {
 
 constexpr std::array<std::string_view, 5> kColumnNames = {"Ref", "Value", "Model", "Maker", "Imp"};
-// The same names as a header's field is compared with them.
-constexpr std::array<std::string_view, 5> kColumnWords = {"ref", "value", "model", "maker", "imp"};
 // The other lines of a kind that a fault lists by number.
 constexpr size_t kListedLines = 5;
 
@@ -27,9 +25,11 @@ std::string ColumnWord(std::string_view field) {
 
 // The index among kColumnNames of the column that `field` names, if any.
 std::optional<size_t> ColumnNamed(std::string_view field) {
-  const auto found = std::find(kColumnWords.begin(), kColumnWords.end(), ColumnWord(field));
-  if (found == kColumnWords.end()) return std::nullopt;
-  return static_cast<size_t>(found - kColumnWords.begin());
+  const std::string word = ColumnWord(field);
+  for (size_t i = 0; i < kColumnNames.size(); ++i) {
+    if (ColumnWord(kColumnNames[i]) == word) return i;
+  }
+  return std::nullopt;
 }
 
 // The names as "A", "A and B" or "A, B and C".

@@ -11,18 +11,7 @@
 
 #include "common/platform/unique_fd.h"
 
-namespace {
-
-// An entry of a folder, as its listing gives it.
-struct cEntry {
-  std::string name;
-  bool folder;  // a folder, or unknown and to be tried as one
-};
-
-// The entries of the folder open as `fd`, but "." and ".."; nothing, with
-// errno set, when it cannot be listed. The listing reads a descriptor of its
-// own, so `fd` stays as it is.
-std::optional<std::vector<cEntry>> ListFolder(int fd) {
+std::optional<std::vector<cFolderEntry>> ListFolder(int fd) {
   const int own = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   DIR* listing = own >= 0 ? fdopendir(own) : nullptr;
   if (listing == nullptr) {
@@ -31,7 +20,7 @@ std::optional<std::vector<cEntry>> ListFolder(int fd) {
     errno = err;
     return std::nullopt;
   }
-  std::vector<cEntry> entries;
+  std::vector<cFolderEntry> entries;
   while (const struct dirent* e = readdir(listing)) {
     if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
     entries.push_back({e->d_name, e->d_type == DT_DIR || e->d_type == DT_UNKNOWN});
@@ -39,6 +28,8 @@ std::optional<std::vector<cEntry>> ListFolder(int fd) {
   closedir(listing);
   return entries;
 }
+
+namespace {
 
 cFd OpenSubfolder(int folder, const std::string& name) {
   return cFd(openat(folder, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
@@ -49,7 +40,7 @@ cFd OpenSubfolder(int folder, const std::string& name) {
 struct cFrame {
   cFd fd;
   std::string shown;
-  std::vector<cEntry> entries;
+  std::vector<cFolderEntry> entries;
   size_t next = 0;
   bool left = false;
 };
@@ -75,7 +66,7 @@ class cRemoval {
       stopped_ = true;
       return;
     }
-    const cEntry& entry = frame.entries[frame.next++];
+    const cFolderEntry& entry = frame.entries[frame.next++];
     if (!entry.folder && unlinkat(frame.fd.get(), entry.name.c_str(), 0) == 0) return;
     if (!entry.folder && errno != EISDIR) return Fail(&frame, entry.name, errno);
     cFd sub = OpenSubfolder(frame.fd.get(), entry.name);
@@ -89,7 +80,7 @@ class cRemoval {
   // Puts the folder `fd` on the stack with its entries; one that cannot be
   // listed is told and left.
   void Push(cFd fd, std::string shown) {
-    std::optional<std::vector<cEntry>> entries;
+    std::optional<std::vector<cFolderEntry>> entries;
     if (fd.ok()) entries = ListFolder(fd.get());
     if (!entries) {
       failures_->push_back(shown + " cannot be removed: " + std::strerror(errno));
@@ -144,9 +135,9 @@ size_t CountFiles(int folder) {
   while (!stack.empty()) {
     const cFd fd = std::move(stack.back());
     stack.pop_back();
-    const std::optional<std::vector<cEntry>> entries =
+    const std::optional<std::vector<cFolderEntry>> entries =
         fd.ok() ? ListFolder(fd.get()) : std::nullopt;
-    for (const cEntry& entry : entries.value_or(std::vector<cEntry>{})) {
+    for (const cFolderEntry& entry : entries.value_or(std::vector<cFolderEntry>{})) {
       cFd sub = entry.folder ? OpenSubfolder(fd.get(), entry.name) : cFd();
       if (sub.ok()) {
         stack.push_back(std::move(sub));

@@ -8,8 +8,20 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+// An entry of a folder, as its listing gives it.
+struct cFolderEntry {
+  std::string name;
+  bool folder;  // a folder, or unknown and to be tried as one
+};
+
+// The entries of the folder open as `fd`, but "." and ".."; nothing, with
+// errno set, when it cannot be listed. The listing reads a descriptor of its
+// own, so `fd` stays as it is.
+std::optional<std::vector<cFolderEntry>> ListFolder(int fd);
 
 // Removes everything inside the folder open as `folder` (read and search),
 // not the folder itself. `shown` names the folder in the messages. Each

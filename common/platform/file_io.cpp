@@ -17,9 +17,9 @@ namespace {
 void SetFailure(cReadFailure* failure, int err) {
   if (failure == nullptr) return;
   if (err == 0) {
-    *failure = {false, "not a regular file"};
+    *failure = {false, std::string(kNotARegularFile)};
   } else {
-    *failure = {err == ENOENT, std::strerror(err)};
+    *failure = {err == ENOENT, std::strerror(err), false, err};
   }
 }
 
@@ -29,7 +29,7 @@ void SetFailure(cReadFailure* failure, int err) {
 // once instead of waiting for one.
 int OpenRegular(const std::string& path, struct stat* st, cReadFailure* failure) {
   std::string refusal;
-  cFd fd(OpenToRead(path, O_NONBLOCK | O_CLOEXEC, &refusal));
+  cFd fd(OpenToRead(path, O_NONBLOCK | O_NOCTTY | O_CLOEXEC, &refusal));
   if (!refusal.empty()) {
     if (failure != nullptr) *failure = {false, std::move(refusal), true};
     return -1;

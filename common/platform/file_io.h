@@ -13,12 +13,16 @@
 #include "common/platform/guarded_mapping.h"
 #include "common/platform/unique_fd.h"
 
+// The reason of a file that is no regular file (a folder, a FIFO, a device).
+inline constexpr std::string_view kNotARegularFile = "not a regular file";
+
 // Why a file could not be read.
 struct cReadFailure {
   bool missing = false;  // nothing exists at the path
-  std::string reason;    // the system's reason, "not a regular file",
+  std::string reason;    // the system's reason, kNotARegularFile,
                          // "changed while it was read" or the link rule's
   bool refused = false;  // a link on the path was refused (path_walk.h)
+  int err = 0;           // the system's error number behind the reason, if any
 };
 
 // The bytes of the file at `path`, or nothing when it cannot be read (a

@@ -1,29 +1,16 @@
 #include "common/platform/new_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <optional>
-#include <string_view>
 
 #include "common/platform/files_in_flight.h"
+#include "common/platform/random_name.h"
 
 namespace {
-
-// Six letters and digits from the system's random source; nothing, with
-// errno set, when it cannot be read.
-std::optional<std::string> RandomName() {
-  static constexpr std::string_view kLetters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6];
-  if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) return std::nullopt;
-  std::string name = ".qm-";
-  for (const unsigned char b : bytes) name += kLetters[b % kLetters.size()];
-  return name;
-}
 
 // Calls `make(name)` with fresh names until it succeeds or fails otherwise
 // than by a taken name (62^6 names: a taken one is rare). Returns the name,
@@ -32,7 +19,7 @@ template <typename F>
 std::optional<std::string> WithFreshName(F&& make, cNewFile::cFailure::cStep* step) {
   constexpr int kTries = 100;
   for (int i = 0; i < kTries; ++i) {
-    std::optional<std::string> name = RandomName();
+    std::optional<std::string> name = RandomName(".qm-");
     if (!name) {
       *step = cNewFile::cFailure::cStep::kRandomSource;
       return std::nullopt;
